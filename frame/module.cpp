@@ -1,0 +1,216 @@
+#include "frame/module.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "frame/sound.h"
+
+namespace frame {
+namespace {
+
+constexpr int kMaxElements = 96;
+constexpr int kMaxSpots = 64;
+
+union ElementStore {
+  ElementHeader header;
+  gauge::StaticImage image;
+  gauge::Slider slider;
+  gauge::Icon icon;
+  gauge::String string;
+};
+
+void GAUGE_CALL module_routine() {}
+void GAUGE_CALL gauge_callback(gauge::GaugeHeader *, int32_t service, uint32_t);
+
+ElementStore g_elements[kMaxElements];
+ElementHeader *g_children[kMaxElements][2];
+uint32_t g_failures[kMaxElements][2];
+gauge::ClickSpot g_spots[kMaxSpots + 3];
+ElementHeader *g_root;
+char g_name[32];
+gauge::GaugeHeader g_header;
+const Plugin *g_plugin;
+int32_t g_reset_done;
+
+void build_element(int i, const ElementSpec &s) {
+  ElementStore &st = g_elements[i];
+  memset(&st, 0, sizeof st);
+  ElementHeader &h = st.header;
+  h.kind = s.kind;
+  h.resource_id = s.kind == gauge::kString ? -1 : s.resource_id;
+  h.x = s.x;
+  h.y = s.y;
+  h.gauge = &g_header;
+  h.failures = g_failures[i];
+  h.image_flags = gauge::kFileImageFlags;
+  switch (s.kind) {
+    case gauge::kSlider:
+      st.slider.x_callback = lit_overlay_x;
+      st.slider.y_callback = lit_overlay_y;
+      break;
+    case gauge::kIcon:
+      st.icon.switch_mode = gauge::kIconSwitchMode;
+      st.icon.image_count = s.images;
+      st.icon.callback = s.callback;
+      break;
+    case gauge::kString:
+      st.string.token = s.token;
+      st.string.box_w = s.w;
+      st.string.box_h = s.h;
+      st.string.colour = s.colour;
+      if (s.font) strncpy(st.string.font, s.font, sizeof st.string.font - 1);
+      st.string.weight = s.weight;
+      st.string.charset = 1;
+      st.string.magic = gauge::kStringMagic;
+      st.string.callback = s.callback;
+      break;
+    default:
+      break;
+  }
+}
+
+void build_spot(gauge::ClickSpot &c, int32_t kind, const SpotSpec *s) {
+  memset(&c, 0, sizeof c);
+  c.kind = kind;
+  c.cursor = -1;
+  if (s) {
+    c.x = s->x;
+    c.y = s->y;
+    c.w = s->w;
+    c.h = s->h;
+    c.cursor = static_cast<int32_t>(gauge::kHandCursor);
+    c.mask = s->mask;
+    c.handler = s->handler;
+  }
+}
+
+void GAUGE_CALL gauge_callback(gauge::GaugeHeader *, int32_t service, uint32_t) {
+  const Plugin &p = *g_plugin;
+  switch (service) {
+    case gauge::kPreInitialize:
+      sound::bind_initialize();
+      for (int i = 0; i < p.crew_count; ++i) bind_var(&p.crew[i]->rec, p.crew[i]->name);
+      if (p.on_initialize) p.on_initialize();
+      break;
+    case gauge::kPreUpdate:
+      sound::bind_update();
+      sound::set_busy(sound::playing_status());
+      for (int i = 0; i < p.token_count; ++i) refresh_var(&p.tokens[i]->rec);
+      if (p.on_update) p.on_update();
+      break;
+    case gauge::kPreDraw:
+      if (g_reset_done) break;
+      g_reset_done = 1;
+      if (p.on_reset) p.on_reset();
+      break;
+    case gauge::kPreKill:
+      sound::bind_kill();
+      sound::terminate();
+      sound::release();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+}  // namespace frame
+
+extern "C" {
+GAUGE_EXPORT gauge::LinkageRecord Linkage = {
+    gauge::kModuleKindGauge, frame::module_routine, frame::module_routine, 0, 0,
+    gauge::kLinkVersion,     {&frame::g_header, nullptr}};
+GAUGE_EXPORT gauge::ImportRecord ImportTable = {gauge::kImportKindPanels, nullptr, {0, 0}};
+}
+
+namespace frame {
+
+ElementSpec overlay(int32_t id) {
+  return {gauge::kSlider, id, 0, 0, 0, 0, 0, nullptr, 0, nullptr, 0, 0};
+}
+
+void install(const Plugin *p) {
+  g_plugin = p;
+  strncpy(g_name, p->name, sizeof g_name - 1);
+  int n = p->element_count < kMaxElements ? p->element_count : kMaxElements;
+  for (int i = 0; i < n; ++i) build_element(i, p->elements[i]);
+  // Each child list holds exactly one element, so the tree is a chain.
+  for (int i = 0; i < n; ++i) {
+    g_children[i][0] = i + 1 < n ? &g_elements[i + 1].header : nullptr;
+    g_children[i][1] = nullptr;
+    g_elements[i].header.children = i + 1 < n ? g_children[i] : nullptr;
+  }
+  g_root = n > 0 ? &g_elements[0].header : nullptr;
+
+  int s = p->spot_count < kMaxSpots ? p->spot_count : kMaxSpots;
+  build_spot(g_spots[0], gauge::kSpotParent, nullptr);
+  for (int i = 0; i < s; ++i) build_spot(g_spots[1 + i], gauge::kSpotClick, &p->spots[i]);
+  build_spot(g_spots[1 + s], gauge::kSpotEndParent, nullptr);
+  build_spot(g_spots[2 + s], gauge::kSpotEnd, nullptr);
+  g_spots[2 + s].cursor = 0;
+
+  memset(&g_header, 0, sizeof g_header);
+  g_header.version = gauge::kHeaderVersion;
+  g_header.name = g_name;
+  g_header.root = &g_root;
+  g_header.width_mm = gauge::kGaugeWidthMm;
+  g_header.spots = g_spots;
+  g_header.callback = gauge_callback;
+}
+
+const Plugin &plugin() { return *g_plugin; }
+gauge::GaugeHeader *header() { return &g_header; }
+
+void hide(ElementHeader *e) { e->image_flags |= gauge::kHidden; }
+void show(ElementHeader *e) { e->image_flags &= ~gauge::kHidden; }
+void set_hidden(ElementHeader *e, bool hidden) { hidden ? hide(e) : show(e); }
+void set_lit(ElementHeader *e, bool lit) {
+  if (lit)
+    e->image_flags |= gauge::kLit;
+  else
+    e->image_flags &= ~gauge::kLit;
+}
+bool is_hidden(const ElementHeader *e) { return (e->image_flags & gauge::kHidden) != 0; }
+
+double value_of(const ElementHeader *e) {
+  if (e->kind == gauge::kString) return reinterpret_cast<const gauge::String *>(e)->value;
+  if (e->kind == gauge::kIcon) return reinterpret_cast<const gauge::Icon *>(e)->value;
+  return 0.0;
+}
+
+void write_text(ElementHeader *e, const char *format, ...) {
+  if (e->kind != gauge::kString) return;
+  char *out = reinterpret_cast<gauge::String *>(e)->text;
+  if (!out) return;
+  va_list args;
+  va_start(args, format);
+  vsnprintf(out, kTextCapacity, format, args);
+  va_end(args);
+}
+
+void hidden_value(ElementHeader *e) {
+  hide(e);
+  write_text(e, "%.0f", value_of(e));
+}
+
+namespace {
+void follow_lights(ElementHeader *e) {
+  const CrewVar *l = g_plugin ? g_plugin->lightson : nullptr;
+  bool on = l && l->get() == 1;
+  set_hidden(e, !on);
+  set_lit(e, on);
+}
+}  // namespace
+
+double GAUGE_CALL lit_overlay_x(ElementHeader *e) {
+  follow_lights(e);
+  return reinterpret_cast<gauge::Slider *>(e)->x_value;
+}
+
+double GAUGE_CALL lit_overlay_y(ElementHeader *e) {
+  follow_lights(e);
+  return reinterpret_cast<gauge::Slider *>(e)->y_value;
+}
+
+}  // namespace frame

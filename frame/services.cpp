@@ -1,0 +1,33 @@
+#include "frame/services.h"
+
+#include "frame/module.h"
+
+namespace frame {
+namespace {
+
+template <typename Routine>
+Routine routine(uint32_t offset) {
+  void *table = ImportTable.services;
+  if (!table) return nullptr;
+  return reinterpret_cast<Routine *>(static_cast<char *>(table) + offset)[0];
+}
+
+}  // namespace
+
+void key_event(uint32_t id, int32_t value) {
+  if (auto fn = routine<gauge::KeyEventRoutine>(gauge::kServiceKeyEvent))
+    fn(id, static_cast<uint32_t>(value));
+}
+
+void bind_var(gauge::ModuleVar *var, const char *name) {
+  if (auto fn = routine<gauge::BindVarRoutine>(gauge::kServiceBindVar)) fn(var, name);
+}
+
+void refresh_var(gauge::ModuleVar *var) {
+  if (auto fn = routine<gauge::RefreshVarRoutine>(gauge::kServiceRefreshVar)) fn(var);
+}
+
+void open_panel_window(int32_t ident) { key_event(event::kOpenWindow, ident); }
+void close_panel_window(int32_t ident) { key_event(event::kCloseWindow, ident); }
+
+}  // namespace frame
