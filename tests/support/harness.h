@@ -1,0 +1,19 @@
+// What every test suite shares: a host set up on the build's gauges folder.
+#pragma once
+
+#include <string>
+
+#include "host/host.h"
+#include "host/sounds.h"
+#include "host/windows.h"
+
+namespace testing_support {
+
+// Options for a host on this build's gauges, with an empty simulator folder of its own.
+host::Options options();
+// A fresh temporary folder, removed at exit.
+std::string temp_dir();
+// Writes a text file, creating its folders.
+void write_file(const std::string &path, const std::string &text);
+
+}  // namespace testing_support
