@@ -1,0 +1,9 @@
+#include "flows/landing.h"
+
+namespace deckbar {
+
+// The bar carries this flow's element already; the flow has no rules yet, so the element only
+// keeps itself hidden.
+void landing_rules() {}
+
+}  // namespace deckbar

@@ -1,0 +1,9 @@
+#include "flows/takeoff.h"
+
+namespace deckbar {
+
+// The bar carries this flow's element already; the flow has no rules yet, so the element only
+// keeps itself hidden.
+void missed_approach_rules() {}
+
+}  // namespace deckbar

@@ -1,0 +1,9 @@
+#include "flows/trim_setter.h"
+
+namespace deckbar {
+
+// The bar carries this flow's element already; the flow has no rules yet, so the element only
+// keeps itself hidden.
+void trim_setter_rules() {}
+
+}  // namespace deckbar
