@@ -40,6 +40,8 @@ struct Options {
   double default_sound_seconds = 1.5;  // for a voice file that is missing or unreadable
   Screen screen;
   std::string panel_cfg;      // panel configuration text; empty: the built-in one
+  bool sound_library = true;  // whether "GaugeSound" can be loaded at all
+  std::vector<std::string> missing_sound_functions;  // exports the library lacks
 };
 
 // One loaded plug-in, as the host sees it through its records.
@@ -69,8 +71,10 @@ class Gauge {
   gauge::GaugeHeader *header_ = nullptr;
   std::vector<gauge::ElementHeader *> elements_;
   std::vector<std::unique_ptr<char[]>> buffers_;
+  int window_ = -1;     // index of the panel window that shows it, -1 when none does
   int held_spot_ = -1;  // spot index held with repeat, -1 for none
   uint32_t held_event_ = 0;
+  int held_x_ = 0, held_y_ = 0;
 };
 
 class Sounds;
@@ -147,6 +151,8 @@ class Host {
 
   // The name of the gauge whose code is running, or "host".
   const std::string &actor() const { return actor_; }
+  // How many loads of "GaugeSound" are not yet released.
+  int sound_library_refs() const { return sound_refs_; }
   // Maps a Windows path (relative to the simulator's folder, or under windows_cwd) to a
   // Linux path under sim_root; empty when it lies elsewhere.
   std::string map_path(const std::string &windows_path) const;
@@ -157,6 +163,7 @@ class Host {
   void refresh(gauge::ModuleVar *var);
   void bind(gauge::ModuleVar *var, const char *name);
   void note_crew_changes();
+  int32_t *add_crew(const std::string &name);
   bool deliver(Gauge &g, int x, int y, uint32_t event, int *spot_out);
   void call_gauge(Gauge &g, int32_t service);
 
@@ -166,7 +173,6 @@ class Host {
   std::unique_ptr<Sounds> sounds_;
   std::vector<std::unique_ptr<Gauge>> gauges_;
   std::map<std::string, std::unique_ptr<int32_t>> crew_;
-  std::map<std::string, int32_t> crew_seen_;
   std::map<uint32_t, double> tokens_;
   struct Ramp {
     double step;
@@ -177,8 +183,15 @@ class Host {
   std::vector<std::function<void(Host &, uint32_t, int32_t)>> key_effects_;
   std::vector<std::function<void(Host &)>> cycle_steps_;
   std::vector<uint8_t> service_table_;
+  struct CrewCell {
+    std::string name;
+    int32_t *cell;
+    int32_t seen;
+  };
+  std::vector<CrewCell> crew_watch_;
   int64_t tick_ = 0;
   std::string actor_ = "host";
+  int sound_refs_ = 0;
 };
 
 }  // namespace host

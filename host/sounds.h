@@ -13,6 +13,7 @@ namespace host {
 class Host;
 
 struct Playing {
+  std::string actor;  // who started it
   std::string alias;  // alias, group name for a group's voice, "" for a plain one-shot
   std::string path;
   int mode = 0;       // 1 loops until stopped
