@@ -39,7 +39,9 @@ inline std::string voice(const std::string &relative) {
 
 class Bar : public ::testing::Test {
  protected:
+  // Each case gets a freshly loaded bar: the previous host, and with it the library, goes first.
   void SetUp() override {
+    host_.reset();
     host_ = std::make_unique<host::Host>(testing_support::options());
     host_->load("deckbar");
     host_->run(1);  // the first drawing resets the bar
