@@ -1,5 +1,6 @@
 #include "description.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -153,10 +154,10 @@ Description parse_description(std::string_view text, const std::string &file) {
   std::map<uint32_t, size_t> index;  // id -> position in d.bitmaps
   int line_no = 0;
   size_t pos = 0;
-  while (pos <= text.size()) {
+  while (pos < text.size()) {
     size_t nl = text.find('\n', pos);
     std::string_view line = text.substr(pos, nl == std::string_view::npos ? text.npos : nl - pos);
-    pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
+    pos = nl == std::string_view::npos ? text.size() : nl + 1;
     ++line_no;
     LineParser p(file, line_no);
     std::vector<Token> t = p.split(line);
@@ -169,7 +170,8 @@ Description parse_description(std::string_view text, const std::string &file) {
       if (n < least || n > most)
         p.error("'" + name + "' takes " + std::to_string(least) +
                 (most > least ? " or " + std::to_string(most) : std::string()) +
-                " arguments, not " + std::to_string(n) + ": " + usage(name));
+                (most == 1 ? " argument" : " arguments") + ", not " + std::to_string(n) + ": " +
+                usage(name));
     };
 
     if (name == "bitmap") {
@@ -251,7 +253,7 @@ Description parse_description(std::string_view text, const std::string &file) {
     }
     b.steps.push_back(std::move(s));
   }
-  if (d.bitmaps.empty()) throw DescriptionError(file, line_no, "describes no bitmap");
+  if (d.bitmaps.empty()) throw DescriptionError(file, std::max(line_no, 1), "describes no bitmap");
   return d;
 }
 
