@@ -115,6 +115,13 @@ TEST_F(PublicAddress, RecordsAreThoseOfThePage) {
   EXPECT_TRUE(g.hidden(kComposer));
   EXPECT_EQ(g.text(kComposer), "0");
   for (int e : {kSeqText, kRideText, kTimeText}) EXPECT_TRUE(g.lit(e));
+  // The lit overlay shows only while the panel lights are on.
+  for (int32_t lights : {1, 0, 2, 1}) {
+    h.set_crew("lightson", lights);
+    h.run(1);
+    EXPECT_EQ(g.hidden(1), lights != 1) << lights;
+    EXPECT_EQ(g.lit(1), lights == 1) << lights;
+  }
 }
 
 TEST_F(PublicAddress, EachButtonPlaysItsAnnouncementOnce) {

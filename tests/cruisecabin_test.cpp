@@ -135,6 +135,13 @@ TEST_F(CruiseCabin, RecordsAreThoseOfThePanel) {
   EXPECT_EQ(text(kWeatherText), "Good");
   EXPECT_EQ(text(kStatusText), "CRUISE NOT ACTIVE");
   EXPECT_EQ(text(kGlassText), " ");
+  // The lit overlay shows only while the panel lights are on.
+  for (int32_t lights : {1, 0, 2, 1}) {
+    h.set_crew("lightson", lights);
+    h.run(1);
+    EXPECT_EQ(g.hidden(1), lights != 1) << lights;
+    EXPECT_EQ(g.lit(1), lights == 1) << lights;
+  }
 }
 
 TEST(CruiseCabinLoad, TheFirstDrawClearsTheFlightTime) {
