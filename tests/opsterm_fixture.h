@@ -77,9 +77,11 @@ class Opsterm : public ::testing::Test {
     h.right_press_spot("opsterm", spot - 1);
     h.right_release("opsterm");
   }
-  // The start button pressed with the chance token at `roll`.
+  // The start button pressed with the chance token at `roll`; the plug-in reads the token as
+  // refreshed at its last pre-update, so one cycle runs first.
   void start(double roll = 0) {
     h.set_token(kChance, roll);
+    h.run(1);
     left(kStartButton);
   }
 
