@@ -1,6 +1,9 @@
 # tarvox_plugin(NAME SOURCES...): one plug-in, one `<name>.gau` exporting Linkage and
 # ImportTable and nothing else.
-set(TARVOX_PLUGINS "" CACHE INTERNAL "every plug-in built")
+
+if(TARVOX_WINDOWS)
+  include(${CMAKE_CURRENT_LIST_DIR}/TarvoxWindows.cmake)
+endif()
 
 function(tarvox_plugin name)
   add_library(${name} SHARED ${ARGN})
@@ -14,8 +17,7 @@ function(tarvox_plugin name)
     RUNTIME_OUTPUT_DIRECTORY ${TARVOX_GAUGE_DIR})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   if(TARVOX_WINDOWS)
-    # No dependency on a MinGW runtime DLL.
-    target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
+    tarvox_windows_plugin(${name})
   endif()
-  set(TARVOX_PLUGINS ${TARVOX_PLUGINS} ${name} CACHE INTERNAL "every plug-in built")
+  set_property(GLOBAL APPEND PROPERTY TARVOX_PLUGINS ${name})
 endfunction()

@@ -44,7 +44,7 @@ TEST(Records, LinkageImportTableAndHeaderAsTheHostReadsThem) {
 
 TEST(Records, StringElementsCarryTheirFixedWords) {
   host::Host h{probe_options()};
-  auto &g = h.load("probe");
+  auto &g = h.load(testing_support::test_gauge("probe"));
   auto *s = g.string(2);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->header.resource_id, -1);
@@ -58,7 +58,7 @@ TEST(Records, StringElementsCarryTheirFixedWords) {
 
 TEST(ServiceCycle, ResetOnceAtFirstDrawAndNotAfterARestart) {
   host::Host h{probe_options()};
-  h.load("probe");
+  h.load(testing_support::test_gauge("probe"));
   EXPECT_EQ(h.crew("proberesets"), 0);
   h.run(5);
   EXPECT_EQ(h.crew("proberesets"), 1);
@@ -69,7 +69,7 @@ TEST(ServiceCycle, ResetOnceAtFirstDrawAndNotAfterARestart) {
 
 TEST(ServiceCycle, HiddenElementsStillRunAndCanShowThemselvesAgain) {
   host::Host h{probe_options()};
-  auto &g = h.load("probe");
+  auto &g = h.load(testing_support::test_gauge("probe"));
   h.run(1);
   EXPECT_TRUE(g.hidden(2));
   EXPECT_TRUE(g.hidden(3));
@@ -85,7 +85,7 @@ TEST(ServiceCycle, HiddenElementsStillRunAndCanShowThemselvesAgain) {
 
 TEST(ServiceCycle, OverlayFollowsLightsOnOnlyAtOne) {
   host::Host h{probe_options()};
-  auto &g = h.load("probe");
+  auto &g = h.load(testing_support::test_gauge("probe"));
   for (int lights : {1, 0, 2, -1, 1}) {
     h.set_crew("lightson", lights);
     h.run(1);
@@ -98,7 +98,7 @@ TEST(ServiceCycle, OverlayFollowsLightsOnOnlyAtOne) {
 
 TEST(SoundBinding, LoadsOnceAndFindsTheLibraryAgainAfterPreKill) {
   host::Host h{probe_options()};
-  h.load("probe");
+  h.load(testing_support::test_gauge("probe"));
   EXPECT_EQ(h.sound_library_refs(), 1);
   h.run(3);
   EXPECT_EQ(h.sound_library_refs(), 1) << "pre-update finds the loaded module by name";
@@ -115,7 +115,7 @@ TEST(SoundBinding, AMissingLibraryOrFunctionIsNeverCalled) {
   auto o = probe_options();
   o.sound_library = false;
   host::Host h{o};
-  h.load("probe");
+  h.load(testing_support::test_gauge("probe"));
   h.set_crew("probecmd", 5);
   h.run(2);
   EXPECT_TRUE(h.journal().sounds().empty());
@@ -123,7 +123,7 @@ TEST(SoundBinding, AMissingLibraryOrFunctionIsNeverCalled) {
   auto o2 = probe_options();
   o2.missing_sound_functions = {"GaugePlaySound", "Playing_Sound_Status"};
   host::Host h2{o2};
-  h2.load("probe");
+  h2.load(testing_support::test_gauge("probe"));
   h2.set_crew("probecmd", 5);
   h2.run(2);
   h2.set_crew("probecmd", 6);
@@ -134,7 +134,7 @@ TEST(SoundBinding, AMissingLibraryOrFunctionIsNeverCalled) {
 
 TEST(SoundBinding, BusyValueIsTheStatusReadAtPreUpdate) {
   host::Host h{probe_options()};
-  h.load("probe");
+  h.load(testing_support::test_gauge("probe"));
   h.set_crew("probecmd", 5);
   h.run(1);  // started during this pre-update, after the status was read
   EXPECT_EQ(h.crew("probebusy"), 0);
@@ -147,7 +147,7 @@ TEST(SoundBinding, BusyValueIsTheStatusReadAtPreUpdate) {
 
 TEST(ServiceTable, KeyEventValuesAreSigned) {
   host::Host h{probe_options()};
-  h.load("probe");
+  h.load(testing_support::test_gauge("probe"));
   h.set_crew("probecmd", 8);
   h.run(1);
   auto keys = h.journal().key_events("probe");
@@ -185,7 +185,7 @@ TEST_P(RemoteClick, PostsPressAndReleaseAtTheRelativePoint) {
   auto o = probe_options();
   o.screen = {1366, 768, 344, 194};  // px and py are not whole numbers
   host::Host h{o};
-  h.load("probe");
+  h.load(testing_support::test_gauge("probe"));
   auto *pw = h.windows().by_title(k.title);
   ASSERT_NE(pw, nullptr);
   h.windows().move(k.title, {100, 50, 100 + k.w, 50 + k.h});
@@ -232,7 +232,7 @@ TEST(RemoteClickArithmetic, OrderOfOperationsCanCostAPixel) {
   auto o = probe_options();
   o.screen = {1024, 768, 270, 203};
   host::Host h{o};
-  h.load("probe");
+  h.load(testing_support::test_gauge("probe"));
   h.windows().move("Tarvox Throttles", {0, 0, 270, 432});
   h.key_event(0x103CB, 37000);
   for (auto [name, v] : {std::pair<const char *, int>{"probea", 392}, {"probeb", 560},
@@ -247,7 +247,7 @@ TEST(RemoteClickArithmetic, OrderOfOperationsCanCostAPixel) {
 
 TEST(RemoteClick, NothingIsPostedWhenTheWindowIsClosedOrUnknown) {
   host::Host h{probe_options()};
-  h.load("probe");
+  h.load(testing_support::test_gauge("probe"));
   for (int win : {3, 9}) {
     h.set_crew("probewin", win);
     h.set_crew("probeb", 57);
@@ -260,7 +260,7 @@ TEST(RemoteClick, NothingIsPostedWhenTheWindowIsClosedOrUnknown) {
 
 TEST(SendKeys, DownInOrderThenUpInReverseWithinOneTick) {
   host::Host h{probe_options()};
-  h.load("probe");
+  h.load(testing_support::test_gauge("probe"));
   h.set_crew("probecmd", 2);
   h.run(1);
   h.set_crew("probecmd", 3);
@@ -279,7 +279,7 @@ TEST(SendKeys, DownInOrderThenUpInReverseWithinOneTick) {
 
 TEST(TimedAction, OpensClicksAndClosesOnItsSchedule) {
   host::Host h{probe_options()};
-  h.load("probe");
+  h.load(testing_support::test_gauge("probe"));
   h.run(1);  // the first draw resets the state cells
   h.set_crew("probecmd", 4);
   h.run(1);  // triggered on tick 2 and counted from it

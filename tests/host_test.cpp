@@ -128,7 +128,7 @@ TEST(PanelConfig, BuiltInConfigurationHasEveryWindowTheCrewUses) {
     ASSERT_NE(w, nullptr) << title;
     EXPECT_EQ(w->ident, ident);
   }
-  for (int ident : {22000, 23000, 25000, 31000, 36000, 40000, 44000, 45000, 46000, 51000, 55000,
+  for (int ident : {22000, 23000, 25000, 48000, 31000, 36000, 40000, 44000, 45000, 46000, 51000, 55000,
                     33000, 34000, 35000, 38000, 39000, 41000, 53000})
     EXPECT_NE(c.by_ident(ident), nullptr) << ident;
 }
@@ -317,7 +317,7 @@ TEST(Sounds, AliasesLoopsGroupsAndStatus) {
 
 TEST(Clicks, FirstSpotThatHoldsThePointAndTakesTheEvent) {
   host::Host h{options()};
-  h.load("probe");
+  h.load(testing_support::test_gauge("probe"));
   // Spot 0 (0,0,10,10) takes press and release; spot 1 (0,0,20,20) steppers; spot 2 repeats.
   EXPECT_TRUE(h.click("probe", 5, 5, gauge::kLeftPress));
   EXPECT_EQ(h.journal().last(Kind::Click)->text, "spot 0");
@@ -331,7 +331,7 @@ TEST(Clicks, FirstSpotThatHoldsThePointAndTakesTheEvent) {
 
 TEST(Clicks, AHeldRepeatingButtonPressesOncePerCycle) {
   host::Host h{options()};
-  h.load("probe");
+  h.load(testing_support::test_gauge("probe"));
   h.press("probe", 55, 55);
   h.run(5);
   h.release("probe", 55, 55);
@@ -349,7 +349,7 @@ TEST(Clicks, AHeldRepeatingButtonPressesOncePerCycle) {
 
 TEST(Journal, JsonLinesCarryTickKindActorAndValues) {
   host::Host h{options()};
-  h.load("probe");
+  h.load(testing_support::test_gauge("probe"));
   h.set_crew("probecmd", 8);
   h.run(1);
   std::ostringstream out;

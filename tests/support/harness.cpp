@@ -36,6 +36,10 @@ void write_file(const std::string &path, const std::string &text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+std::string test_gauge(const std::string &name) {
+  return std::string(TARVOX_TEST_GAUGE_DIR) + "/" + name + ".gau";
+}
+
 host::Options options() {
   host::Options o;
   o.gauge_dir = TARVOX_GAUGE_DIR;

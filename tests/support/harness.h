@@ -11,6 +11,8 @@ namespace testing_support {
 
 // Options for a host on this build's gauges, with an empty simulator folder of its own.
 host::Options options();
+// The path of one of the suite's own test gauges (tests/gauges/<name>.cpp).
+std::string test_gauge(const std::string &name);
 // A fresh temporary folder, removed at exit.
 std::string temp_dir();
 // Writes a text file, creating its folders.
