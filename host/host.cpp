@@ -437,6 +437,11 @@ void Host::set_token(uint32_t id, double value) {
   journal_.add(std::move(e));
 }
 
+void Host::model_token(uint32_t id, double value) {
+  tokens_[id] = value;
+  ramps_.erase(id);
+}
+
 void Host::ramp_token(uint32_t id, double target, int cycles) {
   if (cycles <= 0) {
     set_token(id, target);

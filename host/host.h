@@ -132,6 +132,8 @@ class Host {
   // Token variables by number.
   double token(uint32_t id) const;
   void set_token(uint32_t id, double value);
+  // Writes a token as a model does every cycle: no journal line; a ramp on it is dropped.
+  void model_token(uint32_t id, double value);
   // Moves a token in a straight line to `target` over `cycles` cycles (one step per cycle).
   void ramp_token(uint32_t id, double target, int cycles);
 

@@ -1,0 +1,12 @@
+// Texts compiled into the program: the built-in flight (sim/flights/builtin.scn) and the phrase
+// catalogue (assets/phrases.tsv) as they were at build time.
+#pragma once
+
+#include <string>
+
+namespace sim {
+
+const std::string &builtin_flight();
+const std::string &builtin_phrases();
+
+}  // namespace sim

@@ -1,0 +1,349 @@
+// tarvox: fly a flight in the emulated host and see and hear what the crew did.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "assets/panelgen/png.h"
+#include "host/host.h"
+#include "host/windows.h"
+#include "sim/builtin.h"
+#include "sim/names.h"
+#include "sim/phrases.h"
+#include "sim/runner.h"
+#include "sim/scenario.h"
+#include "sim/snapshot.h"
+#include "sim/spot_labels.h"
+#include "sim/timeline.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kExitFailed = 1, kExitUsage = 2, kExitError = 3;
+
+const char kHelp[] = R"(tarvox: fly a Tarvox flight in the emulated panel host.
+
+Usage:
+  tarvox fly [SCENARIO] [options]       fly a scenario (default: the built-in flight) and
+                                        print its timeline
+  tarvox snapshot PANEL -o FILE.png [--at TIME] [--scenario FILE] [options]
+                                        draw a panel as it looks at a simulator time
+  tarvox bench [SCENARIO] [--runs N]    update cycles per second over whole flights
+  tarvox labels [PANEL]                 the click spot labels a scenario can use
+  tarvox help                           this text
+
+Fly options:
+  --journal FILE      write the whole journal as JSON Lines
+  --quiet             only voices, the captain's inputs, notes and failures
+  --all               everything, down to each sound's end and each key up and down
+  --from TIME         show the timeline from this simulator time (1:30, 1:02:03, 90s)
+  --to TIME           ... up to this time
+  --only WHO,...      only these actors: first officer (fo), captain, cabin, ground crew,
+                      ramp, dispatch, ATC, company radio, aircraft, or a plug-in's name
+  --realtime          run at the simulator's own pace (18 cycles a second)
+  --speed X           with --realtime: X simulator seconds to a second
+  --no-progress       no progress line on stderr
+
+Host options (fly, snapshot, bench):
+  --panel FILE        the panel configuration (panel.cfg); default: the built-in one
+  --sim-root DIR      the folder standing for the simulator's: voice files under
+                      DIR/sound/tarvox/747/..., the settings file under
+                      DIR/Tarvox/Zentra 747 Edition/tarvox747.ini
+  --gauges DIR        where the .gau plug-ins are (default: this build's)
+  --phrases FILE      a phrase catalogue (path<TAB>words) added to the built-in one
+  --assets DIR        the panel bitmaps (snapshot; default: this build's)
+
+Scenario files are described in docs/scenarios.md; `tarvox fly --print-builtin` shows the
+built-in flight. Exit status: 0 when the flight ran and every expectation held; 1 when an
+expectation failed or a wait ran out; 2 for a usage or scenario error; 3 when the flight could
+not run (a plug-in that does not load, a missing bitmap).
+)";
+
+struct Args {
+  std::string command;
+  std::vector<std::string> positional;
+  std::string journal, panel, sim_root, gauges, phrases, assets, output, scenario_file;
+  std::string from, to, at, only;
+  bool quiet = false, all = false, realtime = false, no_progress = false, print_builtin = false;
+  double speed = 1.0;
+  int runs = 5;
+};
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+Args parse_args(int argc, char **argv) {
+  Args a;
+  std::vector<std::string> v(argv + 1, argv + argc);
+  if (v.empty()) {
+    a.command = "fly";
+    return a;
+  }
+  size_t i = 0;
+  if (v[0].empty() || v[0][0] != '-') a.command = v[i++];
+  else if (v[0] == "--help" || v[0] == "-h") a.command = "help";
+  else a.command = "fly";
+  auto value = [&](const std::string &opt) -> std::string {
+    if (i + 1 >= v.size()) throw UsageError(opt + " needs a value");
+    return v[++i];
+  };
+  for (; i < v.size(); ++i) {
+    const std::string &o = v[i];
+    if (o == "--help" || o == "-h") a.command = "help";
+    else if (o == "--journal") a.journal = value(o);
+    else if (o == "--panel") a.panel = value(o);
+    else if (o == "--sim-root") a.sim_root = value(o);
+    else if (o == "--gauges") a.gauges = value(o);
+    else if (o == "--phrases") a.phrases = value(o);
+    else if (o == "--assets") a.assets = value(o);
+    else if (o == "-o" || o == "--output") a.output = value(o);
+    else if (o == "--scenario") a.scenario_file = value(o);
+    else if (o == "--from") a.from = value(o);
+    else if (o == "--to") a.to = value(o);
+    else if (o == "--at") a.at = value(o);
+    else if (o == "--only") a.only = value(o);
+    else if (o == "--quiet" || o == "-q") a.quiet = true;
+    else if (o == "--all") a.all = true;
+    else if (o == "--realtime") a.realtime = true;
+    else if (o == "--no-progress") a.no_progress = true;
+    else if (o == "--print-builtin") a.print_builtin = true;
+    else if (o == "--speed") {
+      std::string s = value(o);
+      char *end = nullptr;
+      a.speed = std::strtod(s.c_str(), &end);
+      if (!end || *end || a.speed <= 0) throw UsageError("--speed needs a positive number, not " + s);
+      a.realtime = true;
+    } else if (o == "--runs") {
+      std::string s = value(o);
+      a.runs = std::atoi(s.c_str());
+      if (a.runs < 1 || a.runs > 1000) throw UsageError("--runs needs a number from 1 to 1000, not " + s);
+    } else if (!o.empty() && o[0] == '-') throw UsageError("unknown option " + o + " (see tarvox --help)");
+    else a.positional.push_back(o);
+  }
+  return a;
+}
+
+int64_t time_arg(const std::string &opt, const std::string &text) {
+  auto t = sim::parse_clock(text);
+  if (!t) throw UsageError(opt + " needs a simulator time like 1:30, 1:02:03 or 90s, not " + text);
+  return *t;
+}
+
+std::string read_text(const std::string &path, const char *what) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw UsageError(std::string("cannot read the ") + what + " " + path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+sim::RunOptions run_options(const Args &a) {
+  sim::RunOptions o;
+  if (!a.gauges.empty()) o.host.gauge_dir = a.gauges;
+  if (!a.sim_root.empty()) {
+    if (!fs::is_directory(a.sim_root)) throw UsageError("--sim-root " + a.sim_root + " is not a folder");
+    o.host.sim_root = fs::absolute(a.sim_root).string();
+  }
+  if (!a.panel.empty()) o.host.panel_cfg = read_text(a.panel, "panel configuration");
+  return o;
+}
+
+sim::Scenario load_scenario(const std::string &path) {
+  if (path.empty() || path == "builtin") return sim::parse_scenario(sim::builtin_flight(), "builtin.scn");
+  return sim::read_scenario(path);
+}
+
+int fly(const Args &a) {
+  if (a.print_builtin) {
+    std::cout << sim::builtin_flight();
+    return 0;
+  }
+  if (a.positional.size() > 1) throw UsageError("fly takes one scenario file");
+  sim::Scenario scenario = load_scenario(a.positional.empty() ? "" : a.positional[0]);
+  sim::Phrases phrases;
+  phrases.add(sim::builtin_phrases());
+  if (!a.phrases.empty() && !phrases.add_file(a.phrases)) throw UsageError("cannot read the phrase catalogue " + a.phrases);
+
+  sim::TimelineOptions to;
+  to.detail = a.all ? sim::Detail::All : a.quiet ? sim::Detail::Quiet : sim::Detail::Normal;
+  if (!a.from.empty()) to.from = time_arg("--from", a.from);
+  if (!a.to.empty()) to.to = time_arg("--to", a.to);
+  for (size_t s = 0; s <= a.only.size() && !a.only.empty();) {
+    size_t comma = a.only.find(',', s);
+    std::string who = a.only.substr(s, comma == std::string::npos ? std::string::npos : comma - s);
+    if (!who.empty()) to.only.push_back(who);
+    if (comma == std::string::npos) break;
+    s = comma + 1;
+  }
+  std::string buffer;
+  sim::Timeline timeline(phrases, to, [](const std::string &line) {
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+  });
+
+  sim::RunOptions ro = run_options(a);
+  ro.realtime = a.realtime;
+  ro.speed = a.speed;
+  ro.progress = !a.no_progress && !a.realtime && isatty(STDERR_FILENO);
+  sim::Runner runner(scenario, ro);
+  bool landed = false;  // the host's own unloading at exit is not part of the flight
+  runner.on_host = [&](host::Host &h) {
+    h.journal().subscribe([&](const host::Entry &e) {
+      if (!landed) timeline.add(e);
+    });
+  };
+  runner.on_outcome = [&](const sim::Outcome &o) {
+    if (o.passed && to.detail == sim::Detail::Quiet) return;
+    timeline.say(o.tick, "check", (o.passed ? "passed: " : "FAILED: ") + o.what + "  (" + o.where + ")" +
+                                      (o.why.empty() ? "" : ": " + o.why));
+  };
+  if (a.realtime) std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  auto wall0 = std::chrono::steady_clock::now();
+  runner.run();
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+  landed = true;
+  std::fflush(stdout);
+
+  host::Host &h = runner.host();
+  if (!a.journal.empty()) {
+    std::ofstream out(a.journal, std::ios::binary);
+    if (!out) throw UsageError("cannot write the journal " + a.journal);
+    h.journal().write_jsonl(out);
+  }
+  int failed = runner.failures();
+  int passed = static_cast<int>(runner.outcomes().size()) - failed;
+  std::printf("\nflight %s at %s (%lld cycles in %.2f s), %zu journal entries, %zu voices started",
+              runner.stopped_early() ? "stopped" : "ended", sim::format_time(h.tick()).c_str(),
+              static_cast<long long>(h.tick()), wall, h.journal().size(), h.journal().sounds().size());
+  if (timeline.missing_voices() > 0)
+    std::printf(" (%d voice files not found%s; each played %.1f s)", timeline.missing_voices(),
+                h.options().sim_root.empty() ? ", no --sim-root" : " under --sim-root",
+                h.options().default_sound_seconds);
+  std::printf("\n");
+  if (!runner.outcomes().empty()) std::printf("expectations: %d passed, %d failed\n", passed, failed);
+  if (failed > 0) {
+    for (const auto &o : runner.outcomes())
+      if (!o.passed) std::fprintf(stderr, "%s: expectation failed: %s: %s\n", o.where.c_str(), o.what.c_str(), o.why.c_str());
+    return kExitFailed;
+  }
+  return 0;
+}
+
+int snapshot(const Args &a) {
+  if (a.positional.size() != 1) throw UsageError("snapshot takes one panel (a plug-in name)");
+  if (a.output.empty()) throw UsageError("snapshot needs -o FILE.png");
+  const std::string panel = a.positional[0];
+  int64_t at = a.at.empty() ? 2 * host::kTicksPerSecond : time_arg("--at", a.at);
+  sim::Scenario scenario;
+  if (!a.scenario_file.empty()) {
+    scenario = load_scenario(a.scenario_file);
+  } else {
+    // The panel alone, its window open so it is drawn.
+    scenario = sim::parse_scenario("load " + panel + "\n", "snapshot");
+  }
+  sim::RunOptions ro = run_options(a);
+  ro.stop_at = at;
+  sim::Runner runner(scenario, ro);
+  runner.run();
+  host::Host &h = runner.host();
+  if (!h.has_gauge(panel)) throw UsageError(panel + " is not loaded by " + (a.scenario_file.empty() ? "itself" : a.scenario_file));
+  // Open its window so the panel has had its first drawing, then let time reach --at.
+  host::Gauge &g = h.gauge(panel);
+  if (a.scenario_file.empty()) {
+    for (const auto &w : h.windows().panels())
+      for (const auto &line : w.spec.gauges)
+        if (line.module == panel) h.key_event(0x103CB, w.spec.ident, "captain");
+  }
+  if (h.tick() < at) h.run(static_cast<int>(at - h.tick()));
+  std::string assets = a.assets.empty() ? std::string(TARVOX_ASSET_DIR) : a.assets;
+  picture::Raster r;
+  std::string error;
+  if (!sim::draw_panel(g, assets, &r, &error)) {
+    std::fprintf(stderr, "tarvox snapshot: %s\n", error.c_str());
+    return kExitError;
+  }
+  if (!picture::write_png(a.output, r, &error)) {
+    std::fprintf(stderr, "tarvox snapshot: %s\n", error.c_str());
+    return kExitError;
+  }
+  std::printf("%s at %s: %dx%d written to %s\n", panel.c_str(), sim::format_time(h.tick()).c_str(), r.width(),
+              r.height(), a.output.c_str());
+  return 0;
+}
+
+int bench(const Args &a) {
+  if (a.positional.size() > 1) throw UsageError("bench takes one scenario file");
+  sim::Scenario scenario = load_scenario(a.positional.empty() ? "" : a.positional[0]);
+  std::vector<double> rates;
+  int64_t cycles = 0;
+  size_t plugins = 0, entries = 0;
+  for (int run = 0; run < a.runs; ++run) {
+    sim::RunOptions ro = run_options(a);
+    sim::Runner runner(scenario, ro);
+    auto t0 = std::chrono::steady_clock::now();
+    runner.run();
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    cycles = runner.cycles();
+    plugins = runner.host().gauges().size();
+    entries = runner.host().journal().size();
+    rates.push_back(static_cast<double>(cycles) / s);
+    std::printf("run %d: %lld cycles (%s simulated) in %.3f s: %.0f cycles/s\n", run + 1,
+                static_cast<long long>(cycles), sim::format_time(cycles).c_str(), s, rates.back());
+  }
+  std::sort(rates.begin(), rates.end());
+  double median = rates[rates.size() / 2];
+  std::printf("%zu plug-ins loaded, %zu journal entries a run\n", plugins, entries);
+  std::printf("best %.0f cycles/s, median %.0f cycles/s; a two-hour flight (129600 cycles) in %.2f s\n",
+              rates.back(), median, 129600.0 / median);
+  return 0;
+}
+
+int labels(const Args &a) {
+  std::vector<std::string> panels = a.positional.empty() ? sim::labelled_plugins() : a.positional;
+  for (const auto &p : panels) {
+    const auto &l = sim::spot_labels(p);
+    if (l.empty()) throw UsageError("no spot labels for " + p);
+    std::printf("%s:\n", p.c_str());
+    for (size_t i = 0; i < l.size(); ++i)
+      std::printf("  #%-3zu %-22s %s\n", i, l[i].label, l[i].aliases[0] ? (std::string("also: ") + l[i].aliases).c_str() : "");
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  try {
+    Args a = parse_args(argc, argv);
+    if (a.command == "help") {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (a.command == "fly") return fly(a);
+    if (a.command == "snapshot") return snapshot(a);
+    if (a.command == "bench") return bench(a);
+    if (a.command == "labels") return labels(a);
+    throw UsageError("unknown command \"" + a.command + "\" (see tarvox --help)");
+  } catch (const UsageError &e) {
+    std::fprintf(stderr, "tarvox: %s\n", e.what());
+    return kExitUsage;
+  } catch (const sim::ScenarioError &e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "tarvox: %s\n", e.what());
+    return kExitUsage;
+  } catch (const std::exception &e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "tarvox: %s\n", e.what());
+    return kExitError;
+  }
+}

@@ -1,0 +1,20 @@
+// A panel as the host would draw it now: background, lit overlay when shown, each icon's
+// current image, each visible string's text in its box; hidden elements are left out. Bitmaps
+// come from the panel generator's output, <asset_dir>/<plug-in>/<ID>.bmp (ID in hex).
+#pragma once
+
+#include <string>
+
+#include "assets/panelgen/raster.h"
+#include "host/host.h"
+
+namespace sim {
+
+// Draws the gauge; on a missing bitmap or font, returns false with the reason in *error.
+bool draw_panel(const host::Gauge &gauge, const std::string &asset_dir, picture::Raster *out, std::string *error);
+
+// The TrueType file standing in for a panel font face ("Courier New", "Quartz",
+// "LTFeltpen Regular").
+std::string substitute_font(const std::string &face, int weight);
+
+}  // namespace sim
