@@ -28,10 +28,12 @@ void frequency_text(uint32_t packed, char *text, size_t size) {
            static_cast<int>(packed & 0xF));
 }
 
-// The frequency text in hundredths: "131.69" gives 13169. The product is rounded to a double
-// before truncation; kept in extended precision it would truncate to 13168.
+// The frequency text in hundredths: "131.69" gives 13169. The number and the product are
+// single precision, each rounded as it is stored: in double precision 131.70 times 100 is
+// 13169.999999999998 and would truncate to the company's 13169 too.
 int32_t hundredths_of(const char *text) {
-  volatile double hundredths = strtod(text, nullptr) * 100.0;
+  volatile float frequency = strtof(text, nullptr);
+  volatile float hundredths = frequency * 100.0f;
   return static_cast<int32_t>(hundredths);
 }
 
