@@ -151,3 +151,79 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+using namespace opsterm_test;
+
+// The effects from tick `from` on, as "offset what", sorted.
+std::vector<std::string> since(const host::Journal &journal, int64_t from,
+                               const std::string &containing = "") {
+  std::vector<Line> lines;
+  for (const auto &l : effects(journal))
+    if (l.tick >= from && l.what.find(containing) != std::string::npos)
+      lines.push_back({l.tick - from, l.what});
+  std::sort(lines.begin(), lines.end());
+  std::vector<std::string> out;
+  for (const auto &l : lines) out.push_back(std::to_string(l.tick) + " " + l.what);
+  return out;
+}
+
+TEST_F(Opsterm, RampGroupIsBuiltOnceAndPlayedByEveryCall) {
+  h.set_crew("callsign", 12);  // no ramp file of its own
+  start(49);  // scenario 3: event 20 at once, event 19 below 8
+  h.set_crew("timeremain", 21);
+  h.run(1);
+  const int64_t first = h.tick();
+  h.run(100);
+  EXPECT_EQ(since(h.journal(), first, "ramp"),
+            (std::vector<std::string>{"60 add ramp1 " + voice("ramp\\ramp1.wav"),
+                                      "70 play ramp1"}));
+  h.set_crew("callsign", 3);  // too late: the group is built
+  h.set_crew("radio", 0);
+  h.set_crew("timeremain", 7);
+  h.run(1);
+  const int64_t second = h.tick();
+  h.run(100);
+  EXPECT_EQ(since(h.journal(), second, "ramp"), (std::vector<std::string>{"70 play ramp1"}));
+  EXPECT_EQ(h.journal().last(host::Kind::GroupPlay, "ramp1")->text, voice("ramp\\ramp1.wav"));
+  EXPECT_EQ(h.crew("radio"), 1);
+}
+
+// The ramp call holds the shared window flag while the printed message passes its window
+// step, so the printer window opens only once the ramp call has ended.
+TEST_F(Opsterm, RampCallAndPrintedMessageShareTheirWindowFlag) {
+  start(49);  // scenario 3: the printed message (event 21) at once
+  h.set_crew("timeremain", 22);
+  h.run(1);
+  const int64_t printed = h.tick();
+  h.run(149);
+  h.set_crew("timeremain", 21);  // the heart patient ramp call (event 20) 150 ticks later
+  h.run(150);
+  EXPECT_EQ(since(h.journal(), printed + 150, "0x103CB"),
+            (std::vector<std::string>{"50 key 0x103CB 48000", "70 key 0x103CB 50000"}));
+  EXPECT_EQ(since(h.journal(), printed + 220, "a"),
+            (std::vector<std::string>{"0 play ramp1", "0 voice " + voice("acars\\a1.wav")}));
+}
+
+// Cabin calls 1 and 2 share one chime flag: started together, the second call's chime waits
+// for the first call to end and comes with the second call's window.
+TEST_F(Opsterm, CabinCallsOneAndTwoShareTheirChime) {
+  h.set_crew("timeremain", 13);
+  start();
+  h.run(1);
+  const int64_t both = h.tick();
+  h.run(60);
+  EXPECT_EQ(since(h.journal(), both, "fachime"),
+            (std::vector<std::string>{"20 voice " + voice("misc\\fachime.wav"),
+                                      "45 voice " + voice("misc\\fachime.wav")}));
+  std::vector<std::string> calls;
+  for (const auto &l : since(h.journal(), both + 45))
+    if (l.find("46000") != std::string::npos || l.find("intercom") != std::string::npos)
+      calls.push_back(l);
+  EXPECT_EQ(calls, (std::vector<std::string>{"0 crew intercom=2", "0 key 0x103CB 46000",
+                                             "0 key 0x103CB 46000"}))
+      << "both windows in one tick; the second call's 2 is what stays";
+}
+
+}  // namespace
