@@ -172,6 +172,8 @@ struct RollCase {
   int32_t scenario;  // seen as the cabin problem
 };
 
+void PrintTo(const RollCase &c, std::ostream *out) { *out << "roll " << c.roll; }
+
 class Rolls : public Opsterm, public ::testing::WithParamInterface<RollCase> {};
 
 TEST_P(Rolls, PickTheBirdAndTheScenario) {

@@ -89,6 +89,8 @@ struct StepCase {
   int32_t epr = 0;
 };
 
+void PrintTo(const StepCase &c, std::ostream *out) { *out << c.name; }
+
 class Steppers : public Opsterm, public ::testing::WithParamInterface<StepCase> {};
 
 TEST_P(Steppers, StepWithinTheirBounds) {
@@ -236,6 +238,8 @@ struct ShowCase {
   int element;
   const char *shows;
 };
+
+void PrintTo(const ShowCase &c, std::ostream *out) { *out << c.setting; }
 
 void apply(host::Host &h, const std::string &setting) {
   size_t start = 0;

@@ -19,6 +19,10 @@ struct SelcalCase {
   std::vector<std::string> group;  // files added, in order; empty: the check is held
 };
 
+void PrintTo(const SelcalCase &c, std::ostream *out) {
+  *out << "selca " << c.selca << " callsign " << c.callsign;
+}
+
 class Selcal : public Opsterm, public ::testing::WithParamInterface<SelcalCase> {};
 
 // With 16 minutes left at the start the oxygen test and the SELCAL check come in the tick the
@@ -96,6 +100,8 @@ struct WatchCase {
   int32_t remaining;
   bool answers;
 };
+
+void PrintTo(const WatchCase &c, std::ostream *out) { *out << c.name; }
 
 class FrequencyWatch : public Opsterm, public ::testing::WithParamInterface<WatchCase> {};
 
