@@ -7,7 +7,6 @@
 #include "frame/remote.h"
 #include "frame/schedule.h"
 #include "frame/sound.h"
-#include "countdown.h"
 #include "state.h"
 #include "vars.h"
 
@@ -142,7 +141,7 @@ void maintenance_log() { play("sound\\tarvox\\747\\fo\\maintlog.wav"); }
 void keys_shift_e() { frame::send_shift_ctrl('E'); }
 void keys_shift_f() { frame::send_shift_ctrl('F'); }
 void oxygen_test() { play("sound\\tarvox\\747\\fo\\fooxygentest.wav"); }
-void selcal_check() {}  // the SELCAL element runs the check once this event is done
+void start_selcal_check() {}  // the SELCAL element runs the check once this event is done
 void preflight_done() { play("sound\\tarvox\\747\\fo\\fopf.wav"); }
 void clearance() { S.calls[kClearance].start(); }
 void fuel_log() { S.calls[kFuelLog].start(); }
@@ -234,7 +233,7 @@ const Event kEvents[] = {
     {8, kAll, 21, true, false, 0, kAnyScenario, keys_shift_e, nullptr},
     {9, kAll, 20, true, false, 0, kAnyScenario, keys_shift_f, nullptr},
     {10, kAll, 19, true, false, 0, kAnyScenario, oxygen_test, nullptr},
-    {11, kAll, 17, true, true, 10, kAnyScenario, selcal_check, nullptr},
+    {11, kAll, 17, true, true, 10, kAnyScenario, start_selcal_check, nullptr},
     {12, kAll, 16, true, true, 11, kAnyScenario, preflight_done, nullptr},
     {13, kAll, 13, true, true, 0, kAnyScenario, clearance, nullptr},
     {14, kAll, 9, true, true, 0, kAnyScenario, fuel_log, nullptr},
