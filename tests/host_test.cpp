@@ -128,7 +128,7 @@ TEST(PanelConfig, BuiltInConfigurationHasEveryWindowTheCrewUses) {
     ASSERT_NE(w, nullptr) << title;
     EXPECT_EQ(w->ident, ident);
   }
-  for (int ident : {22000, 23000, 25000, 48000, 31000, 36000, 40000, 44000, 45000, 46000, 51000, 55000,
+  for (int ident : {22000, 23000, 25000, 26000, 28000, 29000, 48000, 31000, 36000, 40000, 44000, 45000, 46000, 51000, 55000,
                     33000, 34000, 35000, 38000, 39000, 41000, 53000})
     EXPECT_NE(c.by_ident(ident), nullptr) << ident;
 }
