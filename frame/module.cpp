@@ -1,5 +1,6 @@
 #include "frame/module.h"
 
+#include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -179,10 +180,74 @@ double value_of(const ElementHeader *e) {
   return 0.0;
 }
 
+#ifndef _WIN32
+namespace {
+// Nearly every element writes its text on every tick, most of them one number with "%.0f";
+// the C library's formatting was most of the host's time. These give the same text as the
+// library (round to nearest, ties to even, "-0" for small negatives) for the common shapes and
+// leave everything else to it. The Windows library rounds ties its own way: there the library
+// does all of it.
+
+// "%.0f" of v into out (at least 24 bytes); false when v is beyond a 64-bit integer or not a
+// number.
+bool format_whole(char *out, double v) {
+  if (!(v > -1e15 && v < 1e15)) return false;
+  long long t = static_cast<long long>(v);  // toward zero; the rest is exact below 2^52
+  double frac = v - static_cast<double>(t);
+  if (frac > 0.5 || (frac == 0.5 && (t & 1))) ++t;
+  else if (frac < -0.5 || (frac == -0.5 && (t & 1))) --t;
+  char digits[24];
+  int n = 0;
+  unsigned long long u = static_cast<unsigned long long>(t < 0 ? -t : t);
+  do {
+    digits[n++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  char *p = out;
+  if (signbit(v)) *p++ = '-';
+  while (n > 0) *p++ = digits[--n];
+  *p = '\0';
+  return true;
+}
+
+// Plain text, or text around one "%.0f" (or a "%.2f" of a whole number), written straight into
+// out; false for anything else.
+bool format_simple(char *out, const char *format, va_list args) {
+  const char *pct = strchr(format, '%');
+  char number[40] = "";
+  const char *suffix = "";
+  if (pct) {
+    if (pct[1] != '.' || (pct[2] != '0' && pct[2] != '2') || pct[3] != 'f') return false;
+    suffix = pct + 4;
+    if (strchr(suffix, '%')) return false;
+    double v = va_arg(args, double);
+    if (pct[2] == '2' && !(v > -1e15 && v < 1e15 && v == static_cast<double>(static_cast<long long>(v))))
+      return false;
+    if (!format_whole(number, v)) return false;
+    if (pct[2] == '2') strcat(number, ".00");
+  }
+  size_t prefix = pct ? static_cast<size_t>(pct - format) : strlen(format);
+  size_t room = kTextCapacity - 1, at = 0;
+  for (size_t i = 0; i < prefix && at < room; ++i) out[at++] = format[i];
+  for (const char *c = number; *c && at < room; ++c) out[at++] = *c;
+  for (const char *c = suffix; *c && at < room; ++c) out[at++] = *c;
+  out[at] = '\0';
+  return true;
+}
+}  // namespace
+#endif
+
 void write_text(ElementHeader *e, const char *format, ...) {
   if (e->kind != gauge::kString) return;
   char *out = reinterpret_cast<gauge::String *>(e)->text;
   if (!out) return;
+#ifndef _WIN32
+  va_list simple;
+  va_start(simple, format);
+  bool done = format_simple(out, format, simple);
+  va_end(simple);
+  if (done) return;
+#endif
   va_list args;
   va_start(args, format);
   vsnprintf(out, kTextCapacity, format, args);
