@@ -247,7 +247,7 @@ void Host::run(int cycles) {
     for (auto it = ramps_.begin(); it != ramps_.end();) {
       Ramp &r = it->second;
       --r.left;
-      tokens_[it->first] = r.left <= 0 ? r.target : tokens_[it->first] + r.step;
+      tokens_.at(it->first) = r.left <= 0 ? r.target : tokens_.get(it->first) + r.step;
       if (r.left <= 0)
         it = ramps_.erase(it);
       else
@@ -271,10 +271,7 @@ void Host::run_gauge(Gauge &g) {
     switch (e->kind) {
       case gauge::kString: {
         auto *s = reinterpret_cast<gauge::String *>(e);
-        if (s->token) {
-          auto t = tokens_.find(s->token);
-          s->value = t == tokens_.end() ? 0.0 : t->second;
-        }
+        if (s->token) s->value = tokens_.get(s->token);
         if (s->callback) s->callback(e);
         break;
       }
@@ -425,12 +422,11 @@ std::vector<std::string> Host::crew_names() const {
 }
 
 double Host::token(uint32_t id) const {
-  auto it = tokens_.find(id);
-  return it == tokens_.end() ? 0.0 : it->second;
+  return tokens_.get(id);
 }
 
 void Host::set_token(uint32_t id, double value) {
-  tokens_[id] = value;
+  tokens_.at(id) = value;
   ramps_.erase(id);
   Entry e{tick_, Kind::TokenSet, actor_, "", "", static_cast<int64_t>(id)};
   e.real = value;
@@ -438,7 +434,7 @@ void Host::set_token(uint32_t id, double value) {
 }
 
 void Host::model_token(uint32_t id, double value) {
-  tokens_[id] = value;
+  tokens_.at(id) = value;
   ramps_.erase(id);
 }
 
@@ -454,8 +450,8 @@ void Host::ramp_token(uint32_t id, double target, int cycles) {
 void Host::key_event(uint32_t id, int32_t value, const std::string &actor) {
   journal_.add({tick_, Kind::KeyEvent, actor, "", "", static_cast<int64_t>(id), value});
   switch (id) {
-    case kDialUp: tokens_[kDialToken] = token(kDialToken) + 10; break;
-    case kDialDown: tokens_[kDialToken] = token(kDialToken) - 10; break;
+    case kDialUp: tokens_.at(kDialToken) = token(kDialToken) + 10; break;
+    case kDialDown: tokens_.at(kDialToken) = token(kDialToken) - 10; break;
     case kOpenWindow:
       if (windows_->open(value, tick_)) {
         const PanelWindow *w = windows_->by_ident(value);
@@ -481,8 +477,7 @@ void Host::on_cycle(std::function<void(Host &)> step) { cycle_steps_.push_back(s
 
 void Host::refresh(gauge::ModuleVar *var) {
   var->previous = var->value;
-  auto it = tokens_.find(var->token);
-  var->value = it == tokens_.end() ? 0.0 : it->second;
+  var->value = tokens_.get(var->token);
 }
 
 void Host::bind(gauge::ModuleVar *var, const char *name) {

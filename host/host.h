@@ -175,7 +175,20 @@ class Host {
   std::unique_ptr<Sounds> sounds_;
   std::vector<std::unique_ptr<Gauge>> gauges_;
   std::map<std::string, std::unique_ptr<int32_t>> crew_;
-  std::map<uint32_t, double> tokens_;
+  // Token values. The numbers the crew reads are all small, so they live in a flat table that
+  // the cycle reads without a search; any other number goes to the map.
+  struct TokenTable {
+    static constexpr uint32_t kFlat = 1024;
+    std::vector<double> flat = std::vector<double>(kFlat, 0.0);
+    std::map<uint32_t, double> other;
+    double get(uint32_t id) const {
+      if (id < kFlat) return flat[id];
+      auto it = other.find(id);
+      return it == other.end() ? 0.0 : it->second;
+    }
+    double &at(uint32_t id) { return id < kFlat ? flat[id] : other[id]; }
+  };
+  TokenTable tokens_;
   struct Ramp {
     double step;
     double target;

@@ -51,6 +51,7 @@ const HDC kScreenDc = reinterpret_cast<HDC>(0x6000);
 
 bool is_sound_library(const char *name) {
   if (!name) return false;
+  if (std::strcmp(name, "GaugeSound") == 0) return true;  // as every plug-in writes it
   std::string n = host::lower(name);
   return n == "gaugesound" || n == "gaugesound.dll";
 }
@@ -129,8 +130,20 @@ __attribute__((visibility("default"))) void *GetProcAddress(HMODULE module, cons
   if (!h || module != kSoundModule || !name) return nullptr;
   for (const auto &m : h->options().missing_sound_functions)
     if (m == name) return nullptr;
-  for (const auto &e : kSoundExports)
-    if (std::strcmp(e.name, name) == 0) return e.fn;
+  // Every plug-in looks its functions up again on every cycle, with the same texts: remember
+  // where each text was found last and check that entry first.
+  static const char *last_name[16];
+  static size_t last_index[16];
+  size_t slot = (reinterpret_cast<uintptr_t>(name) >> 2) & 15;
+  constexpr size_t count = sizeof kSoundExports / sizeof kSoundExports[0];
+  if (last_name[slot] == name && std::strcmp(kSoundExports[last_index[slot]].name, name) == 0)
+    return kSoundExports[last_index[slot]].fn;
+  for (size_t i = 0; i < count; ++i)
+    if (std::strcmp(kSoundExports[i].name, name) == 0) {
+      last_name[slot] = name;
+      last_index[slot] = i;
+      return kSoundExports[i].fn;
+    }
   return nullptr;
 }
 
