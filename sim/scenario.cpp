@@ -50,6 +50,7 @@ class LineReader {
     static const std::string none;
     return done() ? none : w_[i_];
   }
+  bool peek_quoted() const { return !done() && q_[i_]; }
   bool peek_is(const char *word) const { return !done() && !q_[i_] && lower(w_[i_]) == word; }
   bool accept(const char *word) {
     if (!peek_is(word)) return false;
@@ -157,7 +158,7 @@ std::string read_crew_name(LineReader &r) {
 
 // A window by title (quoted or words) or ident number.
 void read_window(LineReader &r, std::string *title, uint32_t *ident, std::initializer_list<const char *> stops) {
-  std::string t = r.words_until(stops, "a window title or ident");
+  std::string t = r.peek_quoted() ? r.next("a window title") : r.words_until(stops, "a window title or ident");
   auto v = real(t);
   if (v && *v >= 0 && *v == std::floor(*v))
     *ident = static_cast<uint32_t>(*v);
