@@ -97,7 +97,8 @@ int32_t *Host::add_crew(const std::string &name) {
   auto cell = std::make_unique<int32_t>(0);
   int32_t *p = cell.get();
   crew_[name] = std::move(cell);
-  crew_watch_.push_back({name, p, 0});
+  crew_watch_names_.push_back(name);
+  crew_watch_.push_back({p, 0});
   return p;
 }
 
@@ -297,9 +298,10 @@ void Host::run_gauge(Gauge &g) {
 }
 
 void Host::note_crew_changes() {
-  for (auto &c : crew_watch_) {
+  for (size_t i = 0; i < crew_watch_.size(); ++i) {
+    CrewSeen &c = crew_watch_[i];
     if (*c.cell == c.seen) continue;
-    journal_.add({tick_, Kind::CrewWrite, actor_, c.name, "", *c.cell, c.seen});
+    journal_.add({tick_, Kind::CrewWrite, actor_, crew_watch_names_[i], "", *c.cell, c.seen});
     c.seen = *c.cell;
   }
 }
@@ -415,11 +417,7 @@ void Host::set_crew(const std::string &name, int32_t value) {
 
 int32_t *Host::crew_cell(const std::string &name) { return add_crew(name); }
 
-std::vector<std::string> Host::crew_names() const {
-  std::vector<std::string> out;
-  for (const auto &c : crew_watch_) out.push_back(c.name);
-  return out;
-}
+std::vector<std::string> Host::crew_names() const { return crew_watch_names_; }
 
 double Host::token(uint32_t id) const {
   return tokens_.get(id);

@@ -198,12 +198,14 @@ class Host {
   std::vector<std::function<void(Host &, uint32_t, int32_t)>> key_effects_;
   std::vector<std::function<void(Host &)>> cycle_steps_;
   std::vector<uint8_t> service_table_;
-  struct CrewCell {
-    std::string name;
+  // The cells watched for writes, in creation order: their names, and apart from them (the
+  // check runs after every callback) each cell with the value last journalled.
+  std::vector<std::string> crew_watch_names_;
+  struct CrewSeen {
     int32_t *cell;
     int32_t seen;
   };
-  std::vector<CrewCell> crew_watch_;
+  std::vector<CrewSeen> crew_watch_;
   int64_t tick_ = 0;
   std::string actor_ = "host";
   int sound_refs_ = 0;

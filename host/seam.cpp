@@ -136,8 +136,12 @@ __attribute__((visibility("default"))) void *GetProcAddress(HMODULE module, cons
   static size_t last_index[16];
   size_t slot = (reinterpret_cast<uintptr_t>(name) >> 2) & 15;
   constexpr size_t count = sizeof kSoundExports / sizeof kSoundExports[0];
-  if (last_name[slot] == name && std::strcmp(kSoundExports[last_index[slot]].name, name) == 0)
-    return kSoundExports[last_index[slot]].fn;
+  if (last_name[slot] == name) {
+    const char *want = kSoundExports[last_index[slot]].name;
+    size_t i = 0;
+    while (want[i] && want[i] == name[i]) ++i;
+    if (want[i] == name[i]) return kSoundExports[last_index[slot]].fn;
+  }
   for (size_t i = 0; i < count; ++i)
     if (std::strcmp(kSoundExports[i].name, name) == 0) {
       last_name[slot] = name;
