@@ -1,0 +1,44 @@
+#include "tools/layoutrevert/windows_system.h"
+
+namespace layoutrevert {
+
+bool WindowsSystem::open_key(const char *key) {
+  return RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &key_) == ERROR_SUCCESS;
+}
+
+Query WindowsSystem::query_value(const char *name, char *out, uint32_t size) {
+  DWORD type = REG_NONE;
+  DWORD bytes = size;
+  LONG rc = RegQueryValueExA(key_, name, nullptr, &type, reinterpret_cast<BYTE *>(out), &bytes);
+  Query q{QueryStatus::Missing, ValueType::Other, 0};
+  if (rc == ERROR_SUCCESS)
+    q.status = QueryStatus::Ok;
+  else if (rc == ERROR_MORE_DATA)
+    q.status = QueryStatus::MoreData;
+  else
+    return q;
+  if (type == REG_SZ) q.type = ValueType::String;
+  if (type == REG_EXPAND_SZ) q.type = ValueType::ExpandString;
+  q.bytes = bytes;
+  return q;
+}
+
+void WindowsSystem::close_key() {
+  RegCloseKey(key_);
+  key_ = nullptr;
+}
+
+bool WindowsSystem::file_exists(const char *path) {
+  DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool WindowsSystem::replace_file(const char *from, const char *to) {
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+void WindowsSystem::warn(const char *caption, const char *text) {
+  MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONWARNING);
+}
+
+}  // namespace layoutrevert
