@@ -1,0 +1,47 @@
+# The restore program's logic on Linux, and the Windows files under Wine. Included by the Linux
+# test tree after GoogleTest is set up.
+
+# layoutrevert: the same logic as on Windows, with the registry and the message box stood in.
+add_executable(layoutrevert_test ${CMAKE_CURRENT_LIST_DIR}/layoutrevert/layoutrevert_test.cpp)
+target_link_libraries(layoutrevert_test PRIVATE layoutrevert_standin GTest::gtest_main)
+gtest_discover_tests(layoutrevert_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+
+# The Windows files: built from the same sources with MinGW-w64 into <build>/windows (the
+# "windows" preset, with this build's panelgen), then run under Wine, headless. The build is a
+# fixture of its own so that each Wine test reports on its own; they share one Wine prefix and
+# run one at a time.
+option(TARVOX_WINE_TESTS "Build the Windows files and test them under Wine" ON)
+find_program(TARVOX_WINE wine)
+find_program(TARVOX_MINGW_GXX i686-w64-mingw32-g++)
+if(TARVOX_WINE_TESTS AND TARVOX_WINE AND TARVOX_MINGW_GXX)
+  set(wine_test ${CMAKE_CURRENT_LIST_DIR}/windows/wine_test.sh)
+  set(windows_dir ${CMAKE_BINARY_DIR}/windows)
+  set(panelgen "")
+  if(TARGET panelgen)
+    set(panelgen $<TARGET_FILE:panelgen>)
+  endif()
+
+  add_test(NAME windows_build
+    COMMAND ${wine_test} build ${CMAKE_SOURCE_DIR} ${windows_dir} ${panelgen}
+            "${TARVOX_ONLY_PLUGINS}")
+  set_tests_properties(windows_build PROPERTIES
+    FIXTURES_SETUP windows_files TIMEOUT 1800 RESOURCE_LOCK windows_build)
+
+  add_test(NAME wine_prefix COMMAND ${wine_test} prefix ${windows_dir})
+  set_tests_properties(wine_prefix PROPERTIES
+    FIXTURES_SETUP wine_prefix TIMEOUT 600 RESOURCE_LOCK wine)
+
+  foreach(what gauges clicks keys warning_box layoutrevert)
+    add_test(NAME wine_${what} COMMAND ${wine_test} ${what} ${windows_dir})
+    set_tests_properties(wine_${what} PROPERTIES
+      FIXTURES_REQUIRED "windows_files;wine_prefix" TIMEOUT 600 RESOURCE_LOCK wine)
+  endforeach()
+  # These two read the files and the archive without running them.
+  foreach(what files package)
+    add_test(NAME windows_${what} COMMAND ${wine_test} ${what} ${windows_dir})
+    set_tests_properties(windows_${what} PROPERTIES
+      FIXTURES_REQUIRED windows_files TIMEOUT 600 RESOURCE_LOCK windows_build)
+  endforeach()
+else()
+  message(WARNING "Windows files under Wine: not tested (needs wine and i686-w64-mingw32-g++)")
+endif()
