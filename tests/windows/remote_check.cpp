@@ -22,6 +22,14 @@ struct Arrived {
 };
 std::vector<Arrived> g_arrived;
 
+// Key events seen by a low-level hook: the keys as injected, before any window gets them.
+struct Injected {
+  DWORD vk;
+  bool up;
+  bool injected;
+};
+std::vector<Injected> g_injected;
+
 bool recorded(UINT msg) {
   return (msg >= WM_LBUTTONDOWN && msg <= WM_MBUTTONDBLCLK) ||
          (msg >= WM_KEYDOWN && msg <= WM_SYSKEYUP && msg != WM_CHAR && msg != WM_DEADCHAR &&
@@ -33,16 +41,23 @@ LRESULT CALLBACK record(HWND window, UINT msg, WPARAM w, LPARAM l) {
   return DefWindowProcA(window, msg, w, l);
 }
 
-void pump() {
-  // Posted messages and injected keys are all queued by the time the gauge returns; a few
-  // passes let the system deliver them.
-  for (int pass = 0; pass < 5; ++pass) {
+// Delivers what is queued. Posted messages and injected keys are queued by the time the gauge
+// returns, but the system may take a moment to hand them over: wait until `want` window
+// messages (and `want_injected` hook events) have arrived, then a little longer for any extra
+// one that should not be there.
+void pump(size_t want = 0, size_t want_injected = 0) {
+  DWORD start = GetTickCount();
+  DWORD settled = 0;
+  while (GetTickCount() - start < 3000) {
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&m);
       DispatchMessageA(&m);
     }
-    Sleep(10);
+    bool done = g_arrived.size() >= want && g_injected.size() >= want_injected;
+    if (done && settled == 0) settled = GetTickCount();
+    if (done && GetTickCount() - settled >= 50) break;
+    Sleep(5);
   }
 }
 
@@ -149,7 +164,7 @@ void check_clicks(wintest::MiniHost &g) {
 
     aim(g, k.title, k.a, k.b, k.c, k.d, k.button);
     g.click_spot(0, gauge::kLeftPress);
-    pump();
+    pump(2);
 
     int32_t lparam = expected_lparam(target, k.a, k.b, k.c, k.d);
     UINT down = k.button ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
@@ -172,7 +187,7 @@ void check_clicks(wintest::MiniHost &g) {
   g_arrived.clear();
   aim(g, 3, 14, 57, 65, 115, 0);
   g.click_spot(0, gauge::kLeftPress);
-  pump();
+  pump(2);
   CHECK_EQ(g_arrived.size(), 2u);
   for (const Arrived &a : g_arrived) CHECK(a.window == docked);
   DestroyWindow(docked);
@@ -199,13 +214,6 @@ void check_clicks(wintest::MiniHost &g) {
   pump();
 }
 
-// Key events seen by a low-level hook: the keys as injected, before any window gets them.
-struct Injected {
-  DWORD vk;
-  bool up;
-  bool injected;
-};
-std::vector<Injected> g_injected;
 
 LRESULT CALLBACK keyboard_hook(int code, WPARAM w, LPARAM l) {
   if (code == HC_ACTION) {
@@ -249,11 +257,10 @@ void check_keys(wintest::MiniHost &g) {
       g_injected.clear();
       g.cell("letter") = k.letter;
       g.click_spot(static_cast<size_t>(k.spot), gauge::kLeftPress);
-      pump();
-
       std::vector<Injected> expected;
       for (BYTE key : k.keys) expected.push_back({key, false, true});
       for (auto it = k.keys.rbegin(); it != k.keys.rend(); ++it) expected.push_back({*it, true, true});
+      pump(expected.size(), expected.size());
 
       CHECK_EQ(g_injected.size(), expected.size());
       for (size_t i = 0; i < g_injected.size() && i < expected.size(); ++i) {
