@@ -26,6 +26,8 @@ if [ "$what" = build ]; then
   exit 0
 fi
 
+# The prefix may be made before the build has made its folder.
+[ "$what" = prefix ] && mkdir -p "$2"
 dir=$(cd "$2" && pwd)
 export WINEPREFIX="$dir/wine"
 export WINEARCH=win32
