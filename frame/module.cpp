@@ -149,7 +149,6 @@ void install(const Plugin *p) {
   for (int i = 0; i < s; ++i) build_spot(g_spots[1 + i], gauge::kSpotClick, &p->spots[i]);
   build_spot(g_spots[1 + s], gauge::kSpotEndParent, nullptr);
   build_spot(g_spots[2 + s], gauge::kSpotEnd, nullptr);
-  g_spots[2 + s].cursor = 0;
 
   memset(&g_header, 0, sizeof g_header);
   g_header.version = gauge::kHeaderVersion;

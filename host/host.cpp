@@ -291,7 +291,9 @@ void Host::run_gauge(Gauge &g) {
         break;
     }
   }
-  bool shown = g.window_ < 0 || windows_->panels()[g.window_].open;
+  // Drawn only while a panel window shows it: a gauge that no window of the configuration
+  // holds is never drawn.
+  bool shown = g.window_ >= 0 && windows_->panels()[g.window_].open;
   if (shown) g.header_->callback(g.header_, gauge::kPreDraw, 0);
   note_crew_changes();
   actor_ = "host";

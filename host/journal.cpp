@@ -115,7 +115,9 @@ void Journal::write_json(std::ostream &out, const Entry &e) {
       out << ",\"msg\":" << e.a << ",\"wparam\":" << e.b << ",\"lparam\":" << e.c
           << ",\"x\":" << (e.c & 0xFFFF) << ",\"y\":" << (static_cast<int32_t>(e.c) >> 16);
       break;
-    case Kind::Keystroke: out << ",\"vk\":" << e.a << ",\"flags\":" << e.b; break;
+    case Kind::Keystroke:
+      out << ",\"vk\":" << e.a << ",\"scan\":" << e.c << ",\"flags\":" << e.b;
+      break;
     case Kind::CrewWrite: out << ",\"value\":" << e.a << ",\"old\":" << e.b; break;
     case Kind::Click: out << ",\"x\":" << e.a << ",\"y\":" << e.b << ",\"event\":" << e.c; break;
     case Kind::TokenSet: out << ",\"token\":" << e.a << ",\"value\":" << e.real; break;

@@ -24,7 +24,7 @@ enum class Kind {
   WindowOpen,   // a = ident, name = title (empty for a window the configuration lacks)
   WindowClose,  // a = ident, name = title
   Post,         // name = window title, a = message, b = word parameter, c = long parameter
-  Keystroke,    // a = virtual key, b = flags (0 down, 2 up)
+  Keystroke,    // a = virtual key, b = flags (0 down, 2 up), c = scan code
   CrewWrite,    // name = variable, a = new value, b = old value
   Click,        // name = gauge, a = x, b = y, c = event bits (input delivered to a spot)
   TokenSet,     // a = token id, value in `real`

@@ -205,11 +205,13 @@ __attribute__((visibility("default"))) BOOL PostMessageA(HWND window, UINT msg, 
   return title.empty() ? 0 : 1;
 }
 
-__attribute__((visibility("default"))) void keybd_event(BYTE vk, BYTE, DWORD flags, ULONG_PTR) {
+__attribute__((visibility("default"))) void keybd_event(BYTE vk, BYTE scan, DWORD flags,
+                                                        ULONG_PTR) {
   Host *h = Host::current();
   if (!h) return;
   h->journal().add({h->tick(), host::Kind::Keystroke, h->actor(), "", "",
-                    static_cast<int64_t>(vk), static_cast<int64_t>(flags)});
+                    static_cast<int64_t>(vk), static_cast<int64_t>(flags),
+                    static_cast<int64_t>(scan)});
 }
 
 __attribute__((visibility("default"))) DWORD GetCurrentDirectoryA(DWORD size, char *buffer) {

@@ -10,9 +10,16 @@ namespace {
 
 using host::Kind;
 
+// The probe is drawn only in a panel window that shows it: the built-in configuration with one
+// more window, shown from the start, that holds the probe.
+constexpr int kProbeWindow = 99000;
 host::Options probe_options() {
   auto o = testing_support::options();
   o.gauge_dir = TARVOX_GAUGE_DIR;
+  o.panel_cfg = host::builtin_panel_config() +
+                "\n[Window Titles]\nWindow90=Tarvox Probe\n"
+                "[Window90]\nident=99000\nwindow_size=100,100\nvisible=1\n"
+                "gauge00=probe!probe, 0,0,100,100\n";
   return o;
 }
 
@@ -40,6 +47,18 @@ TEST(Records, LinkageImportTableAndHeaderAsTheHostReadsThem) {
   EXPECT_EQ(list[1].cursor, 5);
   EXPECT_EQ(list[4].kind, 3);
   EXPECT_EQ(list[5].kind, 0);
+  // Every entry but the click spots carries no cursor: the parent and both end entries.
+  for (int i : {0, 4, 5}) {
+    EXPECT_EQ(list[i].cursor, -1) << i;
+    EXPECT_EQ(list[i].mask, 0u) << i;
+    EXPECT_EQ(list[i].handler, nullptr) << i;
+  }
+  for (int i : {1, 2, 3}) {
+    EXPECT_EQ(list[i].kind, 2) << i;
+    EXPECT_EQ(list[i].help_id, 0) << i;
+    EXPECT_EQ(list[i].event_id, 0u) << i;
+    EXPECT_EQ(list[i].reserved40, 0u) << i;
+  }
 }
 
 TEST(Records, StringElementsCarryTheirFixedWords) {
@@ -65,6 +84,23 @@ TEST(ServiceCycle, ResetOnceAtFirstDrawAndNotAfterARestart) {
   h.restart("probe");
   h.run(5);
   EXPECT_EQ(h.crew("proberesets"), 1) << "killed and started again without unloading";
+}
+
+TEST(ServiceCycle, DrawnOnlyWhileItsPanelWindowIsShown) {
+  // A gauge that no window of the configuration holds is never drawn.
+  host::Host bare{testing_support::options()};
+  bare.load(testing_support::test_gauge("probe"));
+  bare.run(5);
+  EXPECT_EQ(bare.crew("proberesets"), 0);
+
+  host::Host h{probe_options()};
+  h.load(testing_support::test_gauge("probe"));
+  h.key_event(0x103CC, kProbeWindow);
+  h.run(5);
+  EXPECT_EQ(h.crew("proberesets"), 0) << "its window is closed";
+  h.key_event(0x103CB, kProbeWindow);
+  h.run(1);
+  EXPECT_EQ(h.crew("proberesets"), 1);
 }
 
 TEST(ServiceCycle, HiddenElementsStillRunAndCanShowThemselvesAgain) {
@@ -274,6 +310,7 @@ TEST(SendKeys, DownInOrderThenUpInReverseWithinOneTick) {
     EXPECT_EQ(keys[i].a, expected[i][0]) << i;
     EXPECT_EQ(keys[i].b, expected[i][1]) << i;
     EXPECT_EQ(keys[i].tick, expected[i][2]) << i;
+    EXPECT_EQ(keys[i].c, 0) << "scan code 0, " << i;
   }
 }
 
