@@ -2,6 +2,7 @@
 // timing and groups, click dispatch and the journal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -27,6 +28,7 @@ TEST(Loader, RejectsWhatIsNoPlugIn) {
       {dir + "/text.gau", "not an ELF"},
       {"/bin/sh", "not a 32-bit plug-in"},
       {std::string(TARVOX_BINARY_DIR) + "/lib/libtarvoxhost.so", "does not export Linkage"},
+      {testing_support::test_gauge("noimport"), "does not export ImportTable"},
   };
   host::Host h{options()};
   for (const auto &c : cases) {
@@ -56,11 +58,23 @@ TEST(Loader, ServiceTableIsFilledBeforePreInitialize) {
 }
 
 TEST(Loader, EveryCrewVariableExistsBeforeTheFirstBind) {
+  // The whole catalogue, written out here rather than taken from the frame's list.
+  const char *const catalogue[] = {
+      "v1", "vr", "v2", "epr", "takeoffpower", "tp", "toflap", "topacks", "tothrust",
+      "assumedtemp", "total_weight", "visib", "rwy", "rwypos", "transalt", "translevel",
+      "cruisealt", "tdze", "padest", "callsign", "flttime", "timeremain", "startstate",
+      "autostart", "apustart", "fohdgsel", "pushbackcall", "fapa", "fotakeoff", "region", "nai",
+      "apptype", "da", "dhradar", "landingflap", "contam", "autob", "selca", "checklist", "mode",
+      "lightson", "pinned", "pinvc", "showpm", "oxygentested", "naiflight", "waiflight",
+      "groundside", "sick", "sglass", "intercom", "radio", "faproblem", "acarsmsg", "bird", "pfa",
+      "desnum", "xfclosed", "flightfuel", "tgtpitch", "lighton"};
   host::Host h{options()};
-  for (const char *name : {"checklist", "mode", "v1", "lightson", "intercom", "selca", "lighton"})
-    EXPECT_NE(h.crew_cell(name), nullptr) << name;
   auto names = h.crew_names();
-  EXPECT_GE(names.size(), 61u);
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> want(std::begin(catalogue), std::end(catalogue));
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(names, want) << "exactly the catalogue, before any plug-in loads";
+  for (const char *name : catalogue) EXPECT_EQ(h.crew(name), 0) << name;
 }
 
 TEST(Loader, LoadPanelLoadsTheGaugesTheConfigurationNames) {
