@@ -268,6 +268,26 @@ TEST_F(DeckbarButtonsTest, FlightPlanOpensWhateverTheMode) {
   }
 }
 
+// Before the crew starts, the dispatch terminal's button also winds back a dial left off zero,
+// even while a phase value stands in `checklist` (where the bar's own cycle would not).
+TEST_F(DeckbarButtonsTest, FlightPlanWindsTheDialBackBeforeTheCrewStarts) {
+  const struct {
+    int32_t mode;
+    size_t downs;
+    double dial_after;
+  } cases[] = {{0, 2, 0}, {1000, 0, 20}};
+  for (const auto &c : cases) {
+    SetUp();
+    set("mode", c.mode);
+    set("checklist", 3000);
+    dial(20, 12);
+    ASSERT_TRUE(key_ticks(kDialDown).empty());
+    press_and_run(kFP, 12);
+    EXPECT_EQ(key_ticks(kDialDown).size(), c.downs) << "mode " << c.mode;
+    EXPECT_EQ(host().token(kDial), c.dial_after) << "mode " << c.mode;
+  }
+}
+
 TEST_F(DeckbarButtonsTest, SwitchesToggleTheirVariables) {
   const struct {
     Spot spot;
