@@ -1,11 +1,15 @@
 // Loads every .gau of a folder as the simulator would and checks what the simulator relies on:
 // the exported records, the bitmap resources, the service cycle through the stdcall gauge
-// interface, the sound library bound by name, and then drives the oxygen test panel.
+// interface, the sound library bound by name, and then drives the oxygen test panel. Given the
+// folder of panel descriptions, each plug-in's bitmap resources are also compared with its
+// description: the same ids, each of the described size.
 //
-//   gauge_check.exe <gauges folder>
+//   gauge_check.exe <gauges folder> [panel descriptions folder]
 #include <windows.h>
+#include <string.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -159,6 +163,50 @@ int check_bitmaps(const char *name, MiniHost &h) {
   return checked;
 }
 
+// The bitmaps a panel description declares: id -> width, height. False when there is none.
+bool described_bitmaps(const std::string &file, std::map<int, BitmapSize> &out) {
+  FILE *in = fopen(file.c_str(), "r");
+  if (!in) return false;
+  char line[512];
+  while (fgets(line, sizeof line, in)) {
+    const char *p = line;
+    while (*p == ' ' || *p == '\t') ++p;
+    int id = 0, width = 0, height = 0;
+    if (strncmp(p, "bitmap", 6) != 0 || (p[6] != ' ' && p[6] != '\t')) continue;
+    if (sscanf(p + 6, "%i %d %d", &id, &width, &height) == 3) out[id] = {true, width, height};
+  }
+  fclose(in);
+  return true;
+}
+
+BOOL CALLBACK add_bitmap_id(HMODULE, LPCSTR, LPSTR name, LONG_PTR ids) {
+  auto *set = reinterpret_cast<std::set<int> *>(ids);
+  if (IS_INTRESOURCE(name)) set->insert(static_cast<int>(reinterpret_cast<uintptr_t>(name)));
+  return TRUE;
+}
+
+// Every bitmap of the plug-in's panel description is a bitmap resource under its id and of its
+// size, and the plug-in carries no other bitmap.
+void check_described_bitmaps(const char *name, MiniHost &h, const std::string &panels) {
+  std::map<int, BitmapSize> described;
+  if (!described_bitmaps(panels + "\\" + name + ".panel", described)) {
+    printf("  no panel description for %s\n", name);
+    return;
+  }
+  wintest::section("%s: bitmaps of the panel description", name);
+  std::set<int> ids;
+  EnumResourceNamesA(h.module, MAKEINTRESOURCEA(2), add_bitmap_id,
+                     reinterpret_cast<LONG_PTR>(&ids));
+  CHECK_EQ(ids.size(), described.size());
+  for (const auto &[id, size] : described) {
+    wintest::section("%s: described bitmap 0x%X", name, static_cast<unsigned>(id));
+    CHECK(ids.count(id) == 1);
+    BitmapSize got = bitmap_resource(h.module, id);
+    CHECK_EQ(got.width, size.width);
+    CHECK_EQ(got.height, size.height);
+  }
+}
+
 int count_of(const std::vector<std::string> &lines, const std::string &line) {
   return static_cast<int>(std::count(lines.begin(), lines.end(), line));
 }
@@ -224,7 +272,7 @@ void check_cycle(const char *name, MiniHost &h) {
   CHECK_EQ(h.text_faults, 0);
 }
 
-void check_gauge(const std::string &path, const std::string &name) {
+void check_gauge(const std::string &path, const std::string &name, const std::string &panels) {
   wintest::section("%s: load", name.c_str());
   MiniHost h;
   std::string why;
@@ -234,6 +282,7 @@ void check_gauge(const std::string &path, const std::string &name) {
   if (!loaded) return;
   check_records(name.c_str(), h);
   int bitmaps = check_bitmaps(name.c_str(), h);
+  if (!panels.empty()) check_described_bitmaps(name.c_str(), h, panels);
   size_t spots = h.spots.size(), elements = h.chain.size();
   check_cycle(name.c_str(), h);
   printf("  %u elements, %d bitmap resources, %u click spots\n", static_cast<unsigned>(elements),
@@ -319,8 +368,8 @@ void drive_oxytest(const std::string &path) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: gauge_check <gauges folder>\n");
+  if (argc != 2 && argc != 3) {
+    fprintf(stderr, "usage: gauge_check <gauges folder> [panel descriptions folder]\n");
     return 2;
   }
   SoundLog sound;
@@ -330,6 +379,7 @@ int main(int argc, char **argv) {
   if (!sound.loaded()) return wintest::finish("gauge_check");
 
   std::string folder = argv[1];
+  std::string panels = argc == 3 ? argv[2] : "";
   std::vector<std::string> names;
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA((folder + "\\*.gau").c_str(), &found);
@@ -345,7 +395,7 @@ int main(int argc, char **argv) {
   CHECK(!names.empty());
   for (const std::string &name : names) {
     printf("checking %s.gau\n", name.c_str());
-    check_gauge(folder + "\\" + name + ".gau", name);
+    check_gauge(folder + "\\" + name + ".gau", name, panels);
   }
   if (std::find(names.begin(), names.end(), "oxytest") != names.end()) {
     printf("driving oxytest.gau\n");

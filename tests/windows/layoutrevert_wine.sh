@@ -133,6 +133,8 @@ no_key
 run
 expect_warning
 expect_files "add-on" "aircraft"
+# The key is only ever opened for reading: the run must not have made it.
+reg query "$key" && fail "the program created the key"
 
 case_name="value missing"
 no_key

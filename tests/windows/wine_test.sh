@@ -5,7 +5,8 @@
 #   wine_test.sh <what> <windows build dir>
 #     what: prefix        make the Wine prefix (<windows build dir>/wine) if there is none
 #           files         the files as PE32 i386 images: exports and imported DLLs
-#           gauges        every plug-in loaded as the simulator would, and the oxygen panel driven
+#           gauges        every plug-in loaded as the simulator would, its bitmaps compared with
+#                         its panel description, and the oxygen panel driven
 #           clicks        remote clicks into docked and undocked panel windows
 #           keys          keystrokes to the focused window
 #           warning_box   the restore program's warning box, inspected in its own process
@@ -96,7 +97,8 @@ case "$what" in
   gauges)
     [ -f "$WINEPREFIX/system.reg" ] || ensure_prefix
     cd "$dir/wintest"
-    wine_run ./gauge_check.exe "$(winpath "$dir/gauges")"
+    panels=$(cd "$here/../../assets/panels" && pwd)
+    wine_run ./gauge_check.exe "$(winpath "$dir/gauges")" "$(winpath "$panels")"
     ;;
 
   clicks | keys)
