@@ -158,6 +158,33 @@ TEST_F(Layoutrevert, SecondRunFindsNoBackupAndChangesNothing) {
   EXPECT_TRUE(system_.shown.empty());
 }
 
+// The folder is read once for the configuration's paths and once more for the simulator check:
+// a registry that changes between the two reads shows which read each step uses.
+class ChangingFolder : public StandInSystem {
+ public:
+  std::string second;
+  int reads = 0;
+  layoutrevert::Query query_value(const char *name, char *out, uint32_t size) override {
+    if (++reads == 2) registry[kKey]["EXE Path"] = layoutrevert::text_value(second);
+    return StandInSystem::query_value(name, out, size);
+  }
+};
+
+TEST_F(Layoutrevert, FolderIsReadAgainForTheSimulatorCheck) {
+  fs::path other = root_ / "other";
+  spit(other / "fs9.exe", "MZ");
+  spit(panel(fs9_), "add-on panel");
+  spit(backup(fs9_), "aircraft panel");  // fs9_ itself holds no fs9.exe
+  ChangingFolder system;
+  system.registry[kKey]["EXE Path"] = layoutrevert::text_value(fs9_.string());
+  system.second = other.string();
+  EXPECT_EQ(layoutrevert::run(system), 0);
+  EXPECT_EQ(system.reads, 2);
+  EXPECT_TRUE(system.shown.empty());
+  EXPECT_EQ(slurp(panel(fs9_)).value_or("<none>"), "aircraft panel");
+  EXPECT_FALSE(fs::exists(backup(fs9_)));
+}
+
 // A move that fails must leave the aircraft with the configuration it had.
 class FailingMove : public StandInSystem {
  public:
