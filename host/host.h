@@ -42,6 +42,9 @@ struct Options {
   std::string panel_cfg;      // panel configuration text; empty: the built-in one
   bool sound_library = true;  // whether "GaugeSound" can be loaded at all
   std::vector<std::string> missing_sound_functions;  // exports the library lacks
+  // Journals every LoadLibraryA, GetModuleHandleA, GetProcAddress and FreeLibrary call as a
+  // note named "binding" (off by default: plug-ins look their functions up every cycle).
+  bool trace_sound_binding = false;
 };
 
 // One loaded plug-in, as the host sees it through its records.

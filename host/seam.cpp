@@ -105,6 +105,12 @@ const Export kSoundExports[] = {
     {"Set_sound_status_zero", reinterpret_cast<void *>(&SoundStatusZero)},
 };
 
+void trace(Host *h, const char *call, const char *name) {
+  if (h && h->options().trace_sound_binding)
+    h->journal().add({h->tick(), host::Kind::Note, h->actor(), "binding",
+                      std::string(call) + " " + (name ? name : "(null)")});
+}
+
 HWND to_hwnd(uintptr_t h) { return reinterpret_cast<HWND>(h); }
 uintptr_t from_hwnd(HWND h) { return reinterpret_cast<uintptr_t>(h); }
 
@@ -114,6 +120,7 @@ extern "C" {
 
 __attribute__((visibility("default"))) HMODULE LoadLibraryA(const char *name) {
   Host *h = Host::current();
+  trace(h, "LoadLibraryA", name);
   if (!h || !is_sound_library(name) || !h->options().sound_library) return nullptr;
   ++host::Seam::refs(*h);
   return kSoundModule;
@@ -121,12 +128,14 @@ __attribute__((visibility("default"))) HMODULE LoadLibraryA(const char *name) {
 
 __attribute__((visibility("default"))) HMODULE GetModuleHandleA(const char *name) {
   Host *h = Host::current();
+  trace(h, "GetModuleHandleA", name);
   if (!h || !is_sound_library(name) || h->sound_library_refs() <= 0) return nullptr;
   return kSoundModule;
 }
 
 __attribute__((visibility("default"))) void *GetProcAddress(HMODULE module, const char *name) {
   Host *h = Host::current();
+  trace(h, "GetProcAddress", name);
   if (!h || module != kSoundModule || !name) return nullptr;
   for (const auto &m : h->options().missing_sound_functions)
     if (m == name) return nullptr;
@@ -153,6 +162,7 @@ __attribute__((visibility("default"))) void *GetProcAddress(HMODULE module, cons
 
 __attribute__((visibility("default"))) BOOL FreeLibrary(HMODULE module) {
   Host *h = Host::current();
+  trace(h, "FreeLibrary", module == kSoundModule ? "GaugeSound" : "(other)");
   if (!h || module != kSoundModule || h->sound_library_refs() <= 0) return 0;
   --host::Seam::refs(*h);
   return 1;

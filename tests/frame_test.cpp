@@ -147,6 +147,46 @@ TEST(SoundBinding, LoadsOnceAndFindsTheLibraryAgainAfterPreKill) {
   EXPECT_EQ(h.journal().sounds("probe").size(), 1u);
 }
 
+// The library calls a gauge made since the journal was last cleared, in order.
+std::vector<std::string> binding_calls(host::Host &h) {
+  std::vector<std::string> out;
+  for (const auto &e : h.journal().where([](const host::Entry &e) {
+         return e.kind == Kind::Note && e.name == "binding" && e.actor == "probe";
+       }))
+    out.push_back(e.text);
+  h.journal().clear();
+  return out;
+}
+
+TEST(SoundBinding, FunctionsAreLookedUpByNameInTheirOrderAtEachMoment) {
+  const std::vector<std::string> all = {
+      "GetProcAddress GaugePlaySound",       "GetProcAddress GaugeStopSound",
+      "GetProcAddress TerminateSounds",      "GetProcAddress PlaySoundGroup",
+      "GetProcAddress DeleteSoundGroup",     "GetProcAddress AddSoundToGroup",
+      "GetProcAddress Playing_Sound_Status", "GetProcAddress Set_sound_status_zero"};
+  auto with = [](std::vector<std::string> head, const std::vector<std::string> &tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  auto o = probe_options();
+  o.trace_sound_binding = true;
+  host::Host h{o};
+  h.load(testing_support::test_gauge("probe"));
+  EXPECT_EQ(binding_calls(h), with({"LoadLibraryA GaugeSound"}, all)) << "pre-initialize";
+  h.run(1);
+  EXPECT_EQ(binding_calls(h), with({"GetModuleHandleA GaugeSound"}, all)) << "pre-update";
+  h.restart("probe");
+  EXPECT_EQ(binding_calls(h),
+            with(with({"GetModuleHandleA GaugeSound"},
+                      {all[0], all[1], all[2], "FreeLibrary GaugeSound"}),
+                 all))
+      << "pre-kill looks up three and releases once; pre-initialize keeps the stored handle";
+  h.run(1);
+  EXPECT_EQ(binding_calls(h),
+            with({"GetModuleHandleA GaugeSound", "LoadLibraryA GaugeSound"}, all))
+      << "pre-update finds nothing loaded and loads it by name";
+}
+
 TEST(SoundBinding, AMissingLibraryOrFunctionIsNeverCalled) {
   auto o = probe_options();
   o.sound_library = false;
@@ -333,6 +373,30 @@ TEST(TimedAction, OpensClicksAndClosesOnItsSchedule) {
   EXPECT_EQ(posts[0].name, "Tarvox Gear Panel");
   EXPECT_EQ(close->tick, 82);
   EXPECT_EQ(h.journal().of(Kind::WindowOpen).size(), 1u);
+}
+
+TEST(TimedAction, AWindowThatCannotBeFoundStillOpensClosesAndEnds) {
+  // Ident 32000 opens a window under another title: the click finds nothing and posts nothing,
+  // and the action goes on to close the window and end.
+  auto o = probe_options();
+  o.panel_cfg = "[Window Titles]\nWindow00=Some Other Panel\nWindow01=Tarvox Probe\n"
+                "[Window00]\nident=32000\nwindow_size=57,115\n"
+                "[Window01]\nident=99000\nvisible=1\ngauge00=probe!probe\n";
+  host::Host h{o};
+  h.load(testing_support::test_gauge("probe"));
+  h.run(1);
+  h.set_crew("probecmd", 4);
+  h.run(100);
+  auto open = h.journal().first(Kind::WindowOpen);
+  auto close = h.journal().first(Kind::WindowClose);
+  ASSERT_TRUE(open && close);
+  EXPECT_EQ(open->tick, 42);
+  EXPECT_EQ(close->tick, 82);
+  EXPECT_TRUE(h.journal().of(Kind::Post).empty());
+  h.set_crew("probecmd", 4);  // ended: a new trigger starts from the beginning
+  h.run(50);
+  EXPECT_EQ(h.journal().of(Kind::WindowOpen).size(), 2u);
+  EXPECT_EQ(h.journal().last(Kind::WindowOpen)->tick, 101 + 41);
 }
 
 }  // namespace
