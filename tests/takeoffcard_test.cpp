@@ -93,6 +93,10 @@ TEST_F(TakeoffCard, RecordsAreThoseOfTheCard) {
             (std::array<int, 4>{6, 5, 415, 107}));
   EXPECT_EQ((std::array<int, 4>{spots[1]->x, spots[1]->y, spots[1]->w, spots[1]->h}),
             (std::array<int, 4>{7, 416, 406, 185}));
+  for (auto *spot : spots) {
+    EXPECT_EQ(spot->mask, 0x20000000u) << "left single click";
+    EXPECT_EQ(spot->cursor, 5);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -141,6 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"blank_padded", "  [ Tarvox Data ]  \n  DEP =   EDDF   \nCALLSIGN=  DLH 400  \n",
                      "EDDF", "DLH 400"},
         SettingsCase{"empty_values", "[Tarvox Data]\nDEP=\nCALLSIGN=\n", "", ""},
+        // The values are written as they are, never used as a format.
+        SettingsCase{"percent_signs", "[Tarvox Data]\nDEP=%s%n%d\nCALLSIGN=AAL%.0f 100%\n",
+                     "%s%n%d", "AAL%.0f 100%"},
         SettingsCase{"exactly_99", "[Tarvox Data]\nDEP=" + k99 + "\nCALLSIGN=" + k99 + "\n", k99,
                      k99},
         SettingsCase{"100_cut_to_99", "[Tarvox Data]\nDEP=" + k99 + "B\nCALLSIGN=" + k99 + "B\n",
