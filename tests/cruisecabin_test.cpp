@@ -335,6 +335,31 @@ INSTANTIATE_TEST_SUITE_P(StartTimes, PeriodicCall,
                          ::testing::Values(36000, 84600, 85800, 86399, 0),
                          [](const auto &info) { return "at" + std::to_string(info.param); });
 
+TEST_F(CruiseCabin, TheNextPeriodicCallIsCountedFromTheEndOfTheLastOne) {
+  // The clock moves on by 15 seconds while the call runs; the next call comes 30 minutes
+  // after the call ended, here past midnight.
+  const int start = 84000;
+  brief_at(start);
+  int64_t t0 = at(start + 1800);
+  h.run(100);
+  at(start + 1815);
+  h.run(205);
+  auto k = keys();
+  ASSERT_EQ(k.size(), 2u);
+  EXPECT_EQ(k[1], std::make_tuple(t0 + 301, kClose, kCabinWindow));
+
+  h.journal().clear();
+  at(start + 3600);
+  h.run(60);
+  at(start + 3614);
+  h.run(60);
+  EXPECT_TRUE(ticks_of(kChime).empty()) << "30 minutes after the call began is too early";
+  int64_t t1 = at(start + 3615);
+  h.run(45);
+  EXPECT_EQ(ticks_of(kChime), std::vector<int64_t>{t1 + 21});
+  EXPECT_EQ(writes("intercom"), (std::vector<std::pair<int64_t, int64_t>>{{t1 + 41, 5}}));
+}
+
 TEST_F(CruiseCabin, ACruiseStartedBeforeMidnightCountsOnAfterIt) {
   // Ten minutes before midnight; ten minutes after it both counters read 20 minutes, which
   // starts the sick passenger event picked by the chance token 20.
@@ -436,6 +461,35 @@ TEST_F(CruiseCabin, MealsAndEntertainmentAreAnnouncedOncePerLoad) {
     EXPECT_EQ(ticks_of(kMeals), c.meals ? std::vector<int64_t>{meals_tick} : std::vector<int64_t>{});
     EXPECT_EQ(ticks_of(kIfe), c.ife ? std::vector<int64_t>{ife_tick} : std::vector<int64_t>{});
   }
+}
+
+TEST_F(CruiseCabin, ARestartWithoutUnloadingKeepsTheCruise) {
+  h.set_crew("fapa", 1);
+  h.set_crew("flttime", 300);
+  const int start = 40000;
+  brief_at(start, 10.0);
+  at(start + 5 * 60);
+  at(start + 10 * 60);
+  h.run(45);
+  ASSERT_EQ(ticks_of(kMeals).size(), 1u);
+  ASSERT_EQ(writes("intercom").size(), 1u);
+
+  h.restart(kCabin);
+  h.run(2);
+  EXPECT_EQ(h.crew("flttime"), 300) << "no second first-draw reset";
+  EXPECT_EQ(text(kStatusText), "CRUISE ACTIVE");
+  left(kPlayBrief);
+  h.run(1);
+  EXPECT_EQ(of(Kind::GroupPlay).size(), 1u) << "the brief stage survives";
+
+  // The timeline restarted by that PLAY BRIEF (clock at minute 10) passes its minutes 5 and
+  // 10 again.
+  h.journal().clear();
+  at(start + 15 * 60);
+  at(start + 20 * 60);
+  h.run(45);
+  EXPECT_TRUE(ticks_of(kMeals).empty());
+  EXPECT_TRUE(writes("intercom").empty());
 }
 
 TEST_F(CruiseCabin, DescentStopsTheTimelineOncePerLoad) {
