@@ -190,6 +190,41 @@ TEST_F(Opsterm, RampGroupIsBuiltOnceAndPlayedByEveryCall) {
   EXPECT_EQ(h.crew("radio"), 1);
 }
 
+// The passengers call (below 5 minutes, scenarios 2 and 3) waits for a free line: the ramp
+// agent must have answered, and the previous ramp call must have ended, so the new call gets
+// a ramp run of its own with its window and its voice.
+TEST_F(Opsterm, PassengersCallWaitsForTheRampCallUnderWayToEnd) {
+  h.set_crew("callsign", 3);
+  start(49);  // scenario 3
+  h.run(1);
+  start();  // the clock paused: the minutes are set by hand below
+  h.set_crew("timeremain", 8);
+  h.run(3000);  // everything due above 7 minutes has come and gone
+  ASSERT_EQ(h.crew("radio"), 3);
+
+  h.set_crew("radio", 0);
+  h.set_crew("timeremain", 5);  // the load sheet ramp call and the second printed message
+  h.run(1);
+  const int64_t first = h.tick();
+  h.run(55);
+  ASSERT_EQ(since(h.journal(), first, "48000"),
+            std::vector<std::string>{"50 key 0x103CB 48000"});
+  h.set_crew("radio", 0);  // GO AHEAD while the ramp call is under way
+  h.set_crew("timeremain", 4);
+  h.run(1);
+  EXPECT_EQ(tick_of_write("radio", 2), -1) << "the ramp call has not ended yet";
+  h.run(400);
+  const int64_t passengers = tick_of_write("radio", 2);
+  ASSERT_GT(passengers, first + 70);
+  std::vector<std::string> call;
+  for (const auto &l : since(h.journal(), passengers))
+    if (l.find("radio") != std::string::npos || l.find("48000") != std::string::npos ||
+        l.find("ramp1") != std::string::npos)
+      call.push_back(l);
+  EXPECT_EQ(call, (std::vector<std::string>{"0 crew radio=2", "50 key 0x103CB 48000",
+                                            "70 play ramp1"}));
+}
+
 // The ramp call holds the shared window flag while the printed message passes its window
 // step, so the printer window opens only once the ramp call has ended.
 TEST_F(Opsterm, RampCallAndPrintedMessageShareTheirWindowFlag) {

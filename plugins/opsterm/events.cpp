@@ -199,8 +199,9 @@ void ramp_passengers() {
 }
 
 // The further ramp call waits until the ramp agent has answered the previous call, so it never
-// overwrites a call the captain has not heard.
-bool ramp_line_free() { return radio == 0; }
+// overwrites a call the captain has not heard, and until the previous ramp call has ended, so
+// it gets a window and a voice of its own instead of joining one already past them.
+bool ramp_line_free() { return radio == 0 && !S.ramp.running(); }
 
 // ---------------------------------------------------------------------------------------
 // The event table. `below` N means `timeremain` < N; condition A is `mode` 1000 with time left,
