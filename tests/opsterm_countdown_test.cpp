@@ -119,6 +119,22 @@ TEST_F(Opsterm, CountdownEndsAtZeroAndTheButtonReadsContinue) {
   EXPECT_EQ(h.crew("timeremain"), 0);
 }
 
+// A click in the last two minutes blanks the button by itself: with the dial off zero no crew
+// is started, no rule matches a running clock, and the blank stays until the dial comes back.
+TEST_F(Opsterm, StartClickInTheLastTwoMinutesBlanksTheButton) {
+  h.set_crew("timeremain", 2);
+  h.set_token(kDial, 10);
+  h.run(1);
+  ASSERT_EQ(image(), kWait);
+  start();
+  h.run(5);
+  EXPECT_EQ(h.crew("mode"), 0);
+  EXPECT_EQ(image(), kBlank);
+  start();  // paused again: the rules answer once more
+  h.run(1);
+  EXPECT_EQ(image(), kWait);
+}
+
 TEST_F(Opsterm, MinuteDownSpotWorksOnlyOnceTheCrewIsStarted) {
   left(kMinuteDown);
   EXPECT_EQ(h.crew("timeremain"), 45) << "no flight started";
@@ -196,6 +212,43 @@ INSTANTIATE_TEST_SUITE_P(StartButton, Rolls,
                                            RollCase{45, 0, 2}, RollCase{51, 0, 2},
                                            RollCase{23, 0, 3}, RollCase{49, 0, 3},
                                            RollCase{7, 0, 0}));
+
+struct ProblemCase {
+  double first_roll;  // the chance token at the first tick with 23 minutes left
+  double later_roll;  // and from the next tick on
+  int32_t problem;
+};
+
+void PrintTo(const ProblemCase &c, std::ostream *out) {
+  *out << "rolls " << c.first_roll << " then " << c.later_roll;
+}
+
+class ChanceProblems : public Opsterm, public ::testing::WithParamInterface<ProblemCase> {};
+
+// Without a scenario the cabin problem comes by chance, decided at the first tick it is due.
+TEST_P(ChanceProblems, ComeFromTheRollAtTheFirstTickDue) {
+  const ProblemCase &c = GetParam();
+  start(7);  // scenario 0
+  h.run(1);
+  h.set_token(kChance, c.first_roll);
+  h.set_crew("timeremain", 23);
+  h.run(1);
+  const int64_t due = h.tick();
+  h.set_token(kChance, c.later_roll);
+  h.run(100);
+  EXPECT_EQ(h.crew("faproblem"), c.problem);
+  EXPECT_EQ(count_sound("fa\\chime.wav"), c.problem != 0 ? 1 : 0);
+  int cabin_windows = 0;  // cabin call 1's own window comes 45 ticks later
+  for (const auto &l : effects(h.journal()))
+    if (l.tick == due && l.what == "key 0x103CB 46000") ++cabin_windows;
+  EXPECT_EQ(cabin_windows, c.problem != 0 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CabinProblem, ChanceProblems,
+                         ::testing::Values(ProblemCase{31, 0, 4}, ProblemCase{39, 0, 5},
+                                           ProblemCase{2, 0, 6}, ProblemCase{49, 0, 7},
+                                           ProblemCase{59, 0, 8}, ProblemCase{30, 31, 0},
+                                           ProblemCase{0, 59, 0}));
 
 TEST_F(Opsterm, ScenarioIsFixedOnceTheStartIsAcceptedButTheBirdIsRolledAtEveryClick) {
   start(15);
