@@ -209,10 +209,13 @@ void Host::load_panel() {
 
 void Host::call_gauge(Gauge &g, int32_t service) {
   std::string saved = actor_;
+  Gauge *saved_gauge = calling_;
   actor_ = g.name_;
+  calling_ = &g;
   g.header_->callback(g.header_, service, 0);
   note_crew_changes();
   actor_ = saved;
+  calling_ = saved_gauge;
 }
 
 void Host::unload(const std::string &name) {
@@ -267,6 +270,8 @@ void Host::run(int cycles) {
 
 void Host::run_gauge(Gauge &g) {
   actor_ = g.name_;
+  calling_ = &g;
+  g.refreshed_.clear();
   g.header_->callback(g.header_, gauge::kPreUpdate, 0);
   for (gauge::ElementHeader *e : g.elements_) {
     switch (e->kind) {
@@ -297,6 +302,7 @@ void Host::run_gauge(Gauge &g) {
   if (shown) g.header_->callback(g.header_, gauge::kPreDraw, 0);
   note_crew_changes();
   actor_ = "host";
+  calling_ = nullptr;
 }
 
 void Host::note_crew_changes() {
@@ -319,11 +325,14 @@ bool Host::deliver(Gauge &g, int x, int y, uint32_t event, int *spot_out) {
     if (spot_out) *spot_out = static_cast<int>(i);
     if (c->handler) {
       std::string saved = actor_;
+      Gauge *saved_gauge = calling_;
       actor_ = g.name_;
+      calling_ = &g;
       gauge::Point p{x, y};
       c->handler(&p, event);
       note_crew_changes();
       actor_ = saved;
+      calling_ = saved_gauge;
     }
     return true;
   }
@@ -478,10 +487,12 @@ void Host::on_cycle(std::function<void(Host &)> step) { cycle_steps_.push_back(s
 void Host::refresh(gauge::ModuleVar *var) {
   var->previous = var->value;
   var->value = tokens_.get(var->token);
+  if (calling_) calling_->refreshed_.push_back(var->token);
 }
 
 void Host::bind(gauge::ModuleVar *var, const char *name) {
   var->cell = add_crew(name ? name : "");
+  if (calling_) calling_->bound_.push_back(name ? name : "");
 }
 
 }  // namespace host

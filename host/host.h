@@ -64,6 +64,10 @@ class Gauge {
   std::string text(int i) const;  // a string element's current text
   // Click spots in list order (the parent and end entries left out).
   std::vector<gauge::ClickSpot *> spots() const;
+  // Crew variable names in the order the plug-in bound them (every bind, repeats included).
+  const std::vector<std::string> &bound_names() const { return bound_; }
+  // Token ids in the order the plug-in refreshed them at its latest pre-update.
+  const std::vector<uint32_t> &refresh_order() const { return refreshed_; }
 
  private:
   friend class Host;
@@ -74,6 +78,8 @@ class Gauge {
   gauge::GaugeHeader *header_ = nullptr;
   std::vector<gauge::ElementHeader *> elements_;
   std::vector<std::unique_ptr<char[]>> buffers_;
+  std::vector<std::string> bound_;
+  std::vector<uint32_t> refreshed_;
   int window_ = -1;     // index of the panel window that shows it, -1 when none does
   int held_spot_ = -1;  // spot index held with repeat, -1 for none
   uint32_t held_event_ = 0;
@@ -211,6 +217,7 @@ class Host {
   std::vector<CrewSeen> crew_watch_;
   int64_t tick_ = 0;
   std::string actor_ = "host";
+  Gauge *calling_ = nullptr;  // the gauge whose code is running
   int sound_refs_ = 0;
 };
 
