@@ -198,10 +198,19 @@ bool format_whole(char *out, double v) {
   char digits[24];
   int n = 0;
   unsigned long long u = static_cast<unsigned long long>(t < 0 ? -t : t);
-  do {
-    digits[n++] = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
+  // 64-bit division is a library call on a 32-bit machine: most values fit in 32 bits.
+  if (u <= 0xFFFFFFFFull) {
+    uint32_t w = static_cast<uint32_t>(u);
+    do {
+      digits[n++] = static_cast<char>('0' + w % 10);
+      w /= 10;
+    } while (w != 0);
+  } else {
+    do {
+      digits[n++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u != 0);
+  }
   char *p = out;
   if (signbit(v)) *p++ = '-';
   while (n > 0) *p++ = digits[--n];
@@ -253,9 +262,19 @@ void write_text(ElementHeader *e, const char *format, ...) {
   va_end(args);
 }
 
+void write_whole(ElementHeader *e, double value) {
+  if (e->kind != gauge::kString) return;
+  char *out = reinterpret_cast<gauge::String *>(e)->text;
+  if (!out) return;
+#ifndef _WIN32
+  if (format_whole(out, value)) return;
+#endif
+  snprintf(out, kTextCapacity, "%.0f", value);
+}
+
 void hidden_value(ElementHeader *e) {
   hide(e);
-  write_text(e, "%.0f", value_of(e));
+  write_whole(e, value_of(e));
 }
 
 namespace {

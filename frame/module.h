@@ -98,6 +98,8 @@ bool is_hidden(const ElementHeader *e);
 double value_of(const ElementHeader *e);     // a string's or an icon's current value
 void write_text(ElementHeader *e, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
+// Writes the value as "%.0f" would, without parsing a format (the common case, every tick).
+void write_whole(ElementHeader *e, double value);
 // A hidden logic element's common behaviour: hide itself and write its own value "%.0f".
 void hidden_value(ElementHeader *e);
 

@@ -141,15 +141,14 @@ __attribute__((visibility("default"))) void *GetProcAddress(HMODULE module, cons
     if (m == name) return nullptr;
   // Every plug-in looks its functions up again on every cycle, with the same texts: remember
   // where each text was found last and check that entry first.
-  static const char *last_name[16];
-  static size_t last_index[16];
-  size_t slot = (reinterpret_cast<uintptr_t>(name) >> 2) & 15;
+  static const char *last_name[256];
+  static size_t last_index[256];
+  uintptr_t key = reinterpret_cast<uintptr_t>(name);
+  size_t slot = ((key >> 2) ^ (key >> 10) ^ (key >> 18)) & 255;
   constexpr size_t count = sizeof kSoundExports / sizeof kSoundExports[0];
   if (last_name[slot] == name) {
-    const char *want = kSoundExports[last_index[slot]].name;
-    size_t i = 0;
-    while (want[i] && want[i] == name[i]) ++i;
-    if (want[i] == name[i]) return kSoundExports[last_index[slot]].fn;
+    if (std::strcmp(kSoundExports[last_index[slot]].name, name) == 0)
+      return kSoundExports[last_index[slot]].fn;
   }
   for (size_t i = 0; i < count; ++i)
     if (std::strcmp(kSoundExports[i].name, name) == 0) {

@@ -41,7 +41,7 @@ double GAUGE_CALL command_dial(ElementHeader *e) {
     }
   }
   if (checklist != 0 && S.dial_reset != 1) S.command = tok615.whole();
-  frame::write_text(e, "%.0f", frame::value_of(e));
+  frame::write_whole(e, frame::value_of(e));
   return 0;
 }
 

@@ -16,7 +16,7 @@ template <void (*Rules)()>
 double GAUGE_CALL logic_element(frame::ElementHeader *e) {
   frame::hide(e);
   Rules();
-  frame::write_text(e, "%.0f", frame::value_of(e));
+  frame::write_whole(e, frame::value_of(e));
   return 0;
 }
 
