@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset linux >/dev/null
-cmake --build --preset linux -j "$(nproc)" >/dev/null
+cmake --build --preset linux -j "$(nproc)" --target plugins panel_bitmaps tarvox >/dev/null
 exec build/linux/bin/tarvox fly "$@"
