@@ -5,7 +5,7 @@ set -euo pipefail
 
 want_i386=(libsndfile1-dev:i386)
 want=(g++ g++-multilib cmake ninja-build make googletest pkg-config
-      libsndfile1-dev fonts-dejavu-core libstb-dev espeak-ng sox
+      fonts-dejavu-core libstb-dev espeak-ng sox
       g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 file)
 
 SUDO=""
