@@ -2,7 +2,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "assets/panelgen/png.h"
 #include "host/host.h"
 #include "host/windows.h"
+#include "sim/audio.h"
 #include "sim/builtin.h"
 #include "sim/names.h"
 #include "sim/phrases.h"
@@ -52,12 +55,19 @@ Fly options:
   --realtime          run at the simulator's own pace (18 cycles a second)
   --speed X           with --realtime: X simulator seconds to a second
   --no-progress       no progress line on stderr
+  --audio FILE.wav    after the flight, mix the voices it played into one sound file (WAV,
+                      or FLAC for FILE.flac), each at its moment, looping and stopping as the
+                      sound library did; the part from --from to --to, or:
+  --audio-from TIME   ... the sound file starts here instead
+  --audio-to TIME     ... and ends here
 
 Host options (fly, snapshot, bench):
   --panel FILE        the panel configuration (panel.cfg); default: the built-in one
   --sim-root DIR      the folder standing for the simulator's: voice files under
                       DIR/sound/tarvox/747/..., the settings file under
-                      DIR/Tarvox/Zentra 747 Edition/tarvox747.ini
+                      DIR/Tarvox/Zentra 747 Edition/tarvox747.ini; default: this build's
+                      simroot (the generated voice pack and settings) when it is there
+  --no-sim-root       no such folder: every voice plays 1.5 s, the settings file is missing
   --gauges DIR        where the .gau plug-ins are (default: this build's)
   --phrases FILE      a phrase catalogue (path<TAB>words) added to the built-in one
   --assets DIR        the panel bitmaps (snapshot; default: this build's)
@@ -72,8 +82,9 @@ struct Args {
   std::string command;
   std::vector<std::string> positional;
   std::string journal, panel, sim_root, gauges, phrases, assets, output, scenario_file;
-  std::string from, to, at, only;
+  std::string from, to, at, only, audio, audio_from, audio_to;
   bool quiet = false, all = false, realtime = false, no_progress = false, print_builtin = false;
+  bool no_sim_root = false;
   double speed = 1.0;
   int runs = 5;
 };
@@ -112,6 +123,10 @@ Args parse_args(int argc, char **argv) {
     else if (o == "--to") a.to = value(o);
     else if (o == "--at") a.at = value(o);
     else if (o == "--only") a.only = value(o);
+    else if (o == "--audio") a.audio = value(o);
+    else if (o == "--audio-from") a.audio_from = value(o);
+    else if (o == "--audio-to") a.audio_to = value(o);
+    else if (o == "--no-sim-root") a.no_sim_root = true;
     else if (o == "--quiet" || o == "-q") a.quiet = true;
     else if (o == "--all") a.all = true;
     else if (o == "--realtime") a.realtime = true;
@@ -147,13 +162,34 @@ std::string read_text(const std::string &path, const char *what) {
   return s.str();
 }
 
-sim::RunOptions run_options(const Args &a) {
-  sim::RunOptions o;
-  if (!a.gauges.empty()) o.host.gauge_dir = a.gauges;
+// The folder standing for the simulator's: --sim-root, else this build's generated one when it
+// has been made. Says in `how` where it came from.
+std::string sim_root(const Args &a, std::string *how) {
+  if (a.no_sim_root) {
+    if (!a.sim_root.empty()) throw UsageError("--sim-root and --no-sim-root ask for different things");
+    *how = "--no-sim-root";
+    return "";
+  }
   if (!a.sim_root.empty()) {
     if (!fs::is_directory(a.sim_root)) throw UsageError("--sim-root " + a.sim_root + " is not a folder");
-    o.host.sim_root = fs::absolute(a.sim_root).string();
+    *how = "--sim-root";
+    return fs::absolute(a.sim_root).string();
   }
+  std::error_code ec;
+  if (fs::is_directory(TARVOX_SIM_ROOT, ec)) {
+    *how = "this build's voice pack";
+    return TARVOX_SIM_ROOT;
+  }
+  *how = "this build's voice pack is not made: build target voice_pack";
+  return "";
+}
+
+sim::RunOptions run_options(const Args &a, std::string *sim_root_how = nullptr) {
+  sim::RunOptions o;
+  if (!a.gauges.empty()) o.host.gauge_dir = a.gauges;
+  std::string how;
+  o.host.sim_root = sim_root(a, &how);
+  if (sim_root_how) *sim_root_how = how;
   if (!a.panel.empty()) o.host.panel_cfg = read_text(a.panel, "panel configuration");
   return o;
 }
@@ -191,7 +227,21 @@ int fly(const Args &a) {
     std::fputc('\n', stdout);
   });
 
-  sim::RunOptions ro = run_options(a);
+  // The sound file's window, checked before a long flight rather than after it.
+  int64_t audio_from = 0, audio_to = -1;
+  if (!a.audio.empty()) {
+    std::string ext = fs::path(a.audio).extension().string();
+    for (auto &c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext != ".wav" && ext != ".flac") throw UsageError("--audio needs a .wav or .flac file, not " + a.audio);
+    audio_from = !a.audio_from.empty() ? time_arg("--audio-from", a.audio_from) : to.from;
+    audio_to = !a.audio_to.empty() ? time_arg("--audio-to", a.audio_to) : to.to;
+    if (audio_to >= 0 && audio_to <= audio_from) throw UsageError("the sound file would end before it starts");
+  } else if (!a.audio_from.empty() || !a.audio_to.empty()) {
+    throw UsageError("--audio-from and --audio-to go with --audio FILE");
+  }
+
+  std::string root_how;
+  sim::RunOptions ro = run_options(a, &root_how);
   ro.realtime = a.realtime;
   ro.speed = a.speed;
   ro.progress = !a.no_progress && !a.realtime && isatty(STDERR_FILENO);
@@ -222,14 +272,48 @@ int fly(const Args &a) {
   }
   int failed = runner.failures();
   int passed = static_cast<int>(runner.outcomes().size()) - failed;
+  const std::string &root = h.options().sim_root;
   std::printf("\nflight %s at %s (%lld cycles in %.2f s), %zu journal entries, %zu voices started",
               runner.stopped_early() ? "stopped" : "ended", sim::format_time(h.tick()).c_str(),
               static_cast<long long>(h.tick()), wall, h.journal().size(), h.journal().sounds().size());
   if (timeline.missing_voices() > 0)
     std::printf(" (%d voice files not found%s; each played %.1f s)", timeline.missing_voices(),
-                h.options().sim_root.empty() ? ", no --sim-root" : " under --sim-root",
-                h.options().default_sound_seconds);
-  std::printf("\n");
+                root.empty() ? ", no sim root" : " under the sim root", h.options().default_sound_seconds);
+  if (root.empty()) std::printf("; no sim root (%s)\n", root_how.c_str());
+  else std::printf("; sim root %s (%s)\n", root.c_str(), root_how.c_str());
+
+  if (!a.audio.empty()) {
+    sim::AudioOptions ao;
+    ao.from = std::min(audio_from, h.tick());
+    ao.to = audio_to < 0 ? h.tick() : std::min(audio_to, h.tick());
+    ao.resolve = [&h](const std::string &path) { return h.map_path(path); };
+    const bool show = !a.no_progress && isatty(STDERR_FILENO) && ao.to - ao.from > 10 * 60 * host::kTicksPerSecond;
+    auto last = std::chrono::steady_clock::now();
+    if (show)
+      ao.progress = [&](int64_t tick) {
+        auto now = std::chrono::steady_clock::now();
+        if (now - last < std::chrono::milliseconds(200)) return;
+        last = now;
+        std::fprintf(stderr, "\r  mixing the voices: %s of %s  ", sim::format_time(tick).c_str(),
+                     sim::format_time(ao.to).c_str());
+        std::fflush(stderr);
+      };
+    sim::AudioReport r;
+    try {
+      r = sim::render_audio(sim::voice_spans(h.journal().entries()), ao, a.audio);
+    } catch (const sim::AudioError &e) {
+      if (show) std::fprintf(stderr, "\r%60s\r", "");
+      throw UsageError(e.what());
+    }
+    if (show) std::fprintf(stderr, "\r%60s\r", "");
+    std::printf("audio %s: %s to %s (%.1f s, %lld samples at %d Hz), %d voices", a.audio.c_str(),
+                sim::format_time(ao.from).c_str(), sim::format_time(ao.to).c_str(),
+                static_cast<double>(r.frames) / r.rate, static_cast<long long>(r.frames), r.rate, r.voices);
+    if (r.missing > 0) std::printf(" (%d with no voice file: silence for their time)", r.missing);
+    std::printf(", peak %.1f dBFS", r.peak > 0 ? 20 * std::log10(r.peak) : -INFINITY);
+    if (r.limited > 0) std::printf(", %lld samples softened where voices added up", static_cast<long long>(r.limited));
+    std::printf("\n");
+  }
   if (!runner.outcomes().empty()) std::printf("expectations: %d passed, %d failed\n", passed, failed);
   if (failed > 0) {
     for (const auto &o : runner.outcomes())

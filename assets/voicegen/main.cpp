@@ -22,6 +22,7 @@
 #include "assets/voicegen/catalogue.h"
 #include "assets/voicegen/channel.h"
 #include "assets/voicegen/effects.h"
+#include "assets/voicegen/soundfile.h"
 #include "assets/voicegen/speech.h"
 #include "assets/voicegen/voices.h"
 

@@ -22,9 +22,4 @@ struct Utterance {
 // short margin. Returns false when any utterance failed (its error says why).
 bool speak(std::vector<Utterance> &utterances, const std::string &program, const std::string &work_dir, int jobs);
 
-// Reads a sound file as mono samples at kRate (channels averaged, other rates resampled).
-bool read_sound(const std::string &path, Samples *out, std::string *error);
-// Writes mono 16-bit PCM WAV at kRate.
-bool write_wav(const std::string &path, const Samples &s, std::string *error);
-
 }  // namespace voicegen
