@@ -112,9 +112,10 @@ std::vector<VoiceSpan> voice_spans(const std::vector<host::Entry> &entries) {
 int64_t tick_frame(int64_t tick, int64_t from) { return (tick - from) * kFramesPerTick; }
 
 float limit(float x) {
-  float a = std::fabs(x);
-  if (a <= kKnee) return x;
-  float y = kKnee + (1 - kKnee) * std::tanh((a - kKnee) / (1 - kKnee));
+  const double a = std::fabs(x), knee = kKnee;
+  if (a <= knee) return x;
+  // In double: single-precision tanh is not monotonic as it saturates.
+  const float y = static_cast<float>(knee + (1 - knee) * std::tanh((a - knee) / (1 - knee)));
   return std::copysign(std::min(y, 1.0f), x);
 }
 
