@@ -345,6 +345,7 @@ TEST(VoicePack, EveryPhraseOfTheCatalogueHasItsVoiceFile) {
     float peak = 0;
     for (float v : s) peak = std::max(peak, std::fabs(v));
     EXPECT_GT(peak, 0.2f) << "not silent";
+    EXPECT_LE(peak, 0.75f) << "a voice alone is never softened in a mix";
     double seconds = static_cast<double>(info.frames) / info.samplerate;
     bool spoken = false;
     for (const auto &part : p.parts) spoken |= !part.effect;

@@ -32,7 +32,7 @@ using namespace voicegen;
 namespace {
 
 constexpr double kGapSeconds = 0.15;  // between a sound and the words after it
-constexpr float kSpeechPeak = 0.7f;
+constexpr float kSpeechPeak = 0.7f;  // one voice alone stays well below where a mix is softened
 
 int usage() {
   std::fputs("usage: voicegen PHRASES.tsv OUT_DIR [--jobs N] [--espeak PROGRAM]\n", stderr);
@@ -122,8 +122,8 @@ int main(int argc, char **argv) {
         ++effects;
       } else {
         piece = std::move(utterances[static_cast<size_t>(spoken_index[p][k])].samples);
-        normalise(piece, kSpeechPeak);
         through_channel(piece, v.channel, seed_of(phrase.path));
+        normalise(piece, kSpeechPeak);
       }
       if (!all.empty()) all.resize(all.size() + frames(kGapSeconds), 0.0f);
       all.insert(all.end(), piece.begin(), piece.end());
