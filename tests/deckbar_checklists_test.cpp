@@ -98,7 +98,9 @@ TEST_F(DeckbarChecklistsTest, ItemsInOrderThenThePhaseEnds) {
       host().journal().clear();
       dial(item.dial);
       EXPECT_EQ(sounds(), expected(item)) << "command " << item.dial;
-      if (item.name) EXPECT_EQ(crew(item.name), item.value) << item.name;
+      if (item.name) {
+        EXPECT_EQ(crew(item.name), item.value) << item.name;
+      }
     }
     EXPECT_EQ(crew("checklist"), 0);
     host().run(1);
