@@ -103,6 +103,13 @@ void write_whole(ElementHeader *e, double value);
 // A hidden logic element's common behaviour: hide itself and write its own value "%.0f".
 void hidden_value(ElementHeader *e);
 
+// A click spot that closes the plug-in's own panel window.
+template <int32_t Ident>
+int32_t GAUGE_CALL close_window(gauge::Point *, uint32_t) {
+  close_panel_window(Ident);
+  return 0;
+}
+
 // The standard lit overlay callbacks on `lightson`.
 double GAUGE_CALL lit_overlay_x(ElementHeader *e);
 double GAUGE_CALL lit_overlay_y(ElementHeader *e);

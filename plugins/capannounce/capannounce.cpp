@@ -168,10 +168,6 @@ int32_t GAUGE_CALL title(gauge::Point *, uint32_t) {
   return 0;
 }
 
-int32_t GAUGE_CALL close_cross(gauge::Point *, uint32_t) {
-  frame::close_panel_window(kWindow);
-  return 0;
-}
 
 constexpr const char *kFont = "Quartz";
 constexpr int32_t kWeight = 400;
@@ -209,7 +205,7 @@ const frame::SpotSpec kSpots[] = {
     {198, 300, 34, 28, kLeft, announce<&kDivertSick>},
     {279, 300, 29, 28, kLeft, announce<&kDivertAirRage>},
     {72, 5, 203, 26, kLeft, title},
-    {307, 6, 26, 23, kLeft, close_cross},
+    {307, 6, 26, 23, kLeft, frame::close_window<kWindow>},
 };
 
 const frame::Plugin kPlugin = {

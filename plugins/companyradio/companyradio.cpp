@@ -68,10 +68,6 @@ int32_t GAUGE_CALL request(gauge::Point *, uint32_t) {
   return 0;
 }
 
-int32_t GAUGE_CALL close_box(gauge::Point *, uint32_t) {
-  frame::close_panel_window(kWindow);
-  return 0;
-}
 
 const frame::ElementSpec kChain[] = {
     frame::background(0x1100),
@@ -81,7 +77,7 @@ const frame::ElementSpec kChain[] = {
 
 constexpr uint32_t kPress = gauge::kLeftPress;
 const frame::SpotSpec kSpots[] = {
-    {182, 4, 21, 14, kPress, close_box},
+    {182, 4, 21, 14, kPress, frame::close_window<kWindow>},
     {17, 25, 22, 22, kPress, request<0>},   // CRW MLS
     {49, 23, 30, 24, kPress, request<1>},   // CUPS
     {90, 25, 27, 23, kPress, request<2>},   // PILL

@@ -301,10 +301,6 @@ int32_t GAUGE_CALL play_brief(gauge::Point *, uint32_t) {
   return 0;
 }
 
-int32_t GAUGE_CALL close_cross(gauge::Point *, uint32_t) {
-  frame::close_panel_window(kWindow);
-  return 0;
-}
 
 int32_t GAUGE_CALL title(gauge::Point *, uint32_t) {
   S.request = 0;
@@ -336,7 +332,7 @@ const frame::SpotSpec kSpots[] = {
     {83, 39, 92, 20, kStepper | gauge::kRepeat, level_step},
     {81, 72, 92, 22, kStepper, weather_step},
     {80, 104, 95, 22, kLeft, play_brief},
-    {151, 7, 21, 21, kLeft, close_cross},
+    {151, 7, 21, 21, kLeft, frame::close_window<kWindow>},
     {37, 6, 109, 20, kLeft, title},
 };
 

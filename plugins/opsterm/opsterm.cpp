@@ -68,7 +68,7 @@ constexpr uint32_t kPressRepeat = gauge::kLeftPress | gauge::kRepeat;
 constexpr uint32_t kStepper = gauge::kLeftPress | gauge::kRightPress | gauge::kRepeat;
 
 const frame::SpotSpec kSpots[] = {
-    {310, 6, 28, 26, kPress, close_panel},                 // 1 close
+    {310, 6, 28, 26, kPress, frame::close_window<window::kOwn>},                 // 1 close
     {109, 76, 59, 22, kPress, start_button},               // 2 start button
     {78, 44, 88, 24, kPressRepeat, minute_down},           // 3 TIME TO BLOCKS OFF
     {243, 357, 40, 24, kStepper, stepper<4>},              // 4 T/O POWER, first part

@@ -164,10 +164,6 @@ void step(int spot, uint32_t event) {
   }
 }
 
-int32_t GAUGE_CALL close_panel(gauge::Point *, uint32_t) {
-  frame::close_panel_window(window::kOwn);
-  return 0;
-}
 
 int32_t GAUGE_CALL open_company_radio(gauge::Point *, uint32_t) {
   frame::open_panel_window(window::kCompanyRadio);

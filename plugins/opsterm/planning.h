@@ -44,7 +44,6 @@ int32_t GAUGE_CALL toggle(gauge::Point *, uint32_t) {
   return 0;
 }
 
-int32_t GAUGE_CALL close_panel(gauge::Point *, uint32_t);
 int32_t GAUGE_CALL open_company_radio(gauge::Point *, uint32_t);
 
 }  // namespace opsterm

@@ -72,10 +72,6 @@ int32_t GAUGE_CALL mask(gauge::Point *, uint32_t event) {
   return 0;
 }
 
-int32_t GAUGE_CALL close_box(gauge::Point *, uint32_t) {
-  frame::close_panel_window(kWindow);
-  return 0;
-}
 
 const frame::ElementSpec kChain[] = {
     frame::background(0x1100),
@@ -87,7 +83,7 @@ constexpr uint32_t kPressAndRelease = gauge::kLeftPress | gauge::kLeftRelease;
 const frame::SpotSpec kSpots[] = {
     {72, 140, 36, 38, kPressAndRelease, lever},
     {173, 223, 66, 72, kPressAndRelease, mask},
-    {369, 0, 41, 43, gauge::kLeftPress, close_box},
+    {369, 0, 41, 43, gauge::kLeftPress, frame::close_window<kWindow>},
 };
 
 const frame::Plugin kPlugin = {

@@ -236,10 +236,6 @@ double GAUGE_CALL runway_side(ElementHeader *e) {
   return 0;
 }
 
-int32_t GAUGE_CALL close_card(gauge::Point *, uint32_t) {
-  frame::close_panel_window(kWindow);
-  return 0;
-}
 
 int32_t GAUGE_CALL turn_over(gauge::Point *, uint32_t) {
   S.turned_over = S.turned_over == 0 ? 1 : 0;
@@ -275,7 +271,7 @@ const frame::ElementSpec kChain[] = {
 };
 
 const frame::SpotSpec kSpots[] = {
-    {6, 5, 415, 107, gauge::kLeftPress, close_card},
+    {6, 5, 415, 107, gauge::kLeftPress, frame::close_window<kWindow>},
     {7, 416, 406, 185, gauge::kLeftPress, turn_over},
 };
 
