@@ -20,11 +20,7 @@ constexpr int kFlightTimeText = 2, kGroundText = 3, kFlightText = 4, kTurbulence
               kComposer = 6;
 
 std::string fabrief(const std::string &f) { return "sound\\tarvox\\747\\fabrief\\" + f; }
-std::string joined(const std::vector<std::string> &files) {
-  std::string out;
-  for (const auto &f : files) out += (out.empty() ? "" : "|") + f;
-  return out;
-}
+using testing_support::joined;
 
 class Briefing : public ::testing::Test {
  protected:

@@ -27,11 +27,7 @@ constexpr int kSeqText = 2, kRideText = 3, kTimeText = 4, kComposer = 5;
 
 std::string capa(const std::string &f) { return "sound\\tarvox\\747\\capa\\" + f; }
 std::string city(const std::string &f) { return "sound\\tarvox\\747\\city\\" + f; }
-std::string joined(const std::vector<std::string> &files) {
-  std::string out;
-  for (const auto &f : files) out += (out.empty() ? "" : "|") + f;
-  return out;
-}
+using testing_support::joined;
 
 class PublicAddress : public ::testing::Test {
  protected:

@@ -17,11 +17,7 @@ constexpr int kClose = 0;  // spot index; the request buttons follow as items 0 
 constexpr int kHiddenLogic = 2;
 
 std::string voice(const std::string &rel) { return "sound\\tarvox\\747\\" + rel; }
-std::string joined(const std::vector<std::string> &files) {
-  std::string out;
-  for (const auto &f : files) out += (out.empty() ? "" : "|") + f;
-  return out;
-}
+using testing_support::joined;
 
 class CompanyRadio : public ::testing::Test {
  protected:

@@ -31,11 +31,7 @@ const std::string kReset = "sound\\tarvox\\747\\misc\\reset.wav";
 const std::string kMeals = "sound\\tarvox\\747\\facabin\\meals.wav";
 const std::string kIfe = "sound\\tarvox\\747\\facabin\\ife.wav";
 
-std::string joined(const std::vector<std::string> &files) {
-  std::string out;
-  for (const auto &f : files) out += (out.empty() ? "" : "|") + f;
-  return out;
-}
+using testing_support::joined;
 
 class CruiseCabin : public ::testing::Test {
  protected:

@@ -40,6 +40,12 @@ std::string test_gauge(const std::string &name) {
   return std::string(TARVOX_TEST_GAUGE_DIR) + "/" + name + ".gau";
 }
 
+std::string joined(const std::vector<std::string> &files) {
+  std::string out;
+  for (const auto &f : files) out += (out.empty() ? "" : "|") + f;
+  return out;
+}
+
 host::Options options() {
   host::Options o;
   o.gauge_dir = TARVOX_GAUGE_DIR;

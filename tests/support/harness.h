@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "host/sounds.h"
@@ -15,6 +16,8 @@ host::Options options();
 std::string test_gauge(const std::string &name);
 // A fresh temporary folder, removed at exit.
 std::string temp_dir();
+// Voice files as a group's play entry lists them: joined with '|'.
+std::string joined(const std::vector<std::string> &files);
 // Writes a text file, creating its folders.
 void write_file(const std::string &path, const std::string &text);
 
