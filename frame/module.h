@@ -23,6 +23,7 @@ constexpr int kTextCapacity = 128;
 constexpr uint32_t kWhite = 0x00FFFFFF;
 constexpr uint32_t kBlack = 0x00000000;
 constexpr uint32_t kRed = 0x000000FF;
+constexpr uint32_t kAmber = 0x0080FFFF;
 
 struct ElementSpec {
   int32_t kind;
@@ -51,6 +52,11 @@ constexpr ElementSpec text(int32_t x, int32_t y, int32_t w, int32_t h, gauge::Va
                            const char *font = "Courier New", int32_t weight = 100,
                            uint32_t colour = kWhite, uint32_t token = 0) {
   return {gauge::kString, -1, x, y, w, h, 0, cb, token, font, weight, colour};
+}
+// A value box of the cabin panels: a digital readout in "Quartz", weight 400.
+constexpr ElementSpec value_box(int32_t x, int32_t y, int32_t w, int32_t h,
+                                gauge::ValueCallback cb, uint32_t colour = kAmber) {
+  return text(x, y, w, h, cb, "Quartz", 400, colour);
 }
 // A string element that keeps itself hidden and carries logic only.
 constexpr ElementSpec logic(int32_t x, int32_t y, int32_t w, gauge::ValueCallback cb,

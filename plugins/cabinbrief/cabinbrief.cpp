@@ -146,17 +146,13 @@ int32_t GAUGE_CALL play_brief(gauge::Point *, uint32_t) {
   return 0;
 }
 
-constexpr const char *kFont = "Quartz";
-constexpr int32_t kWeight = 400;
-constexpr uint32_t kAmber = 0x0080FFFF;
-
 const frame::ElementSpec kChain[] = {
     frame::background(0x1100),
     frame::overlay(0x1200),
-    frame::text(80, 42, 85, 14, flight_time_box, kFont, kWeight, kAmber),
-    frame::text(80, 70, 85, 14, ground_box, kFont, kWeight, kAmber),
-    frame::text(80, 99, 85, 14, flight_box, kFont, kWeight, kAmber),
-    frame::text(80, 129, 85, 14, turbulence_box, kFont, kWeight, kAmber),
+    frame::value_box(80, 42, 85, 14, flight_time_box),
+    frame::value_box(80, 70, 85, 14, ground_box),
+    frame::value_box(80, 99, 85, 14, flight_box),
+    frame::value_box(80, 129, 85, 14, turbulence_box),
     frame::logic(20, 200, 40, composer),
 };
 

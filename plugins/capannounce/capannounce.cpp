@@ -169,16 +169,12 @@ int32_t GAUGE_CALL title(gauge::Point *, uint32_t) {
 }
 
 
-constexpr const char *kFont = "Quartz";
-constexpr int32_t kWeight = 400;
-constexpr uint32_t kAmber = 0x0080FFFF;
-
 const frame::ElementSpec kChain[] = {
     frame::background(0x1100),
     frame::overlay(0x1200),
-    frame::text(134, 112, 24, 14, sequence_box, kFont, kWeight, kAmber),
-    frame::text(204, 170, 80, 14, ride_box, kFont, kWeight, kAmber),
-    frame::text(204, 198, 80, 14, time_box, kFont, kWeight, kAmber),
+    frame::value_box(134, 112, 24, 14, sequence_box),
+    frame::value_box(204, 170, 80, 14, ride_box),
+    frame::value_box(204, 198, 80, 14, time_box),
     frame::logic(47, 214, 40, composer),
 };
 

@@ -310,18 +310,14 @@ int32_t GAUGE_CALL title(gauge::Point *, uint32_t) {
   return 0;
 }
 
-constexpr const char *kFont = "Quartz";
-constexpr int32_t kWeight = 400;
-constexpr uint32_t kAmber = 0x0080FFFF;
-
 const frame::ElementSpec kChain[] = {
     frame::background(0x1100),
     frame::overlay(0x1200),
-    frame::text(90, 77, 80, 14, weather_box, kFont, kWeight, kAmber),
-    frame::text(31, 133, 124, 12, status_line, kFont, kWeight, kAmber),
+    frame::value_box(90, 77, 80, 14, weather_box),
+    frame::value_box(31, 133, 124, 12, status_line),
     frame::logic(12, 26, 40, cabin_timeline),
-    frame::text(11, 102, 45, 12, glass_warning, kFont, kWeight, frame::kRed),
-    frame::text(90, 43, 80, 14, level_box, kFont, kWeight, kAmber),
+    frame::value_box(11, 102, 45, 12, glass_warning, frame::kRed),
+    frame::value_box(90, 43, 80, 14, level_box),
     frame::logic(137, 133, 40, brief_composer),
 };
 
