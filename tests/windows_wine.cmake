@@ -28,13 +28,16 @@ if(TARVOX_WINE_TESTS AND TARVOX_WINE AND TARVOX_MINGW_GXX)
     FIXTURES_SETUP windows_files TIMEOUT 1800 RESOURCE_LOCK windows_build)
 
   add_test(NAME wine_prefix COMMAND ${wine_test} prefix ${windows_dir})
+  # The prefix step first finds out whether Wine runs here at all; where it does not, it and
+  # every Wine test report themselves skipped (exit 77) with the reason.
   set_tests_properties(wine_prefix PROPERTIES
-    FIXTURES_SETUP wine_prefix TIMEOUT 600 RESOURCE_LOCK wine)
+    FIXTURES_SETUP wine_prefix TIMEOUT 600 RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
 
   foreach(what gauges clicks keys warning_box layoutrevert)
     add_test(NAME wine_${what} COMMAND ${wine_test} ${what} ${windows_dir})
     set_tests_properties(wine_${what} PROPERTIES
-      FIXTURES_REQUIRED "windows_files;wine_prefix" TIMEOUT 600 RESOURCE_LOCK wine)
+      FIXTURES_REQUIRED "windows_files;wine_prefix" TIMEOUT 600 RESOURCE_LOCK wine
+      SKIP_RETURN_CODE 77)
   endforeach()
   # These two read the files and the archive without running them.
   foreach(what files package)

@@ -3,7 +3,10 @@
 #
 #   wine_test.sh build <source dir> <windows build dir> [panelgen] [only plug-ins ;-list]
 #   wine_test.sh <what> <windows build dir>
-#     what: prefix        make the Wine prefix (<windows build dir>/wine) if there is none
+#     what: prefix        find out whether Wine runs here, and make the Wine prefix
+#                         (<windows build dir>/wine) if there is none; where Wine cannot run,
+#                         it says why in <windows build dir>/wine.unavailable and reports
+#                         itself skipped, and so does every test below that runs Wine
 #           files         the files as PE32 i386 images: exports and imported DLLs
 #           gauges        every plug-in loaded as the simulator would, its bitmaps compared with
 #                         its panel description, and the oxygen panel driven
@@ -44,6 +47,58 @@ winpath() { printf 'Z:%s' "${1//\//\\}"; }
 # Every Wine program gets a time limit: a program that hangs fails its test.
 wine_run() { timeout 300 wine "$@"; }
 
+# CTest reports a test that exits with this code as skipped.
+skip_code=77
+unavailable="$dir/wine.unavailable"
+
+# Whether Wine can run programs on this machine, found out within a short time of its own.
+# Where the kernel cannot run i386 programs itself and qemu-user runs them, Wine's loader
+# spins without ever making its prefix folder, so a Wine that has not made the folder (or run
+# a program, where the prefix exists) within the limit is taken as one that cannot run here.
+probe_limit=45
+probe() {
+  rm -f "$unavailable"
+  local why=""
+  if ! command -v wine >/dev/null 2>&1; then
+    why="wine is not installed"
+  elif [ -f "$WINEPREFIX/system.reg" ]; then
+    timeout "$probe_limit" wine cmd /c exit >/dev/null 2>&1 ||
+      why="Wine did not run a program within ${probe_limit} s"
+  else
+    rm -rf "$WINEPREFIX"
+    timeout 300 wine wineboot -i >/dev/null 2>&1 &
+    local boot=$! waited=0
+    while [ ! -d "$WINEPREFIX" ] && kill -0 $boot 2>/dev/null && [ $waited -lt $probe_limit ]; do
+      sleep 1
+      waited=$((waited + 1))
+    done
+    if [ ! -d "$WINEPREFIX" ]; then
+      kill $boot 2>/dev/null || true
+      wineserver -k >/dev/null 2>&1 || true
+      wait $boot 2>/dev/null || true
+      why="Wine did not start within ${probe_limit} s"
+    elif ! wait $boot || [ ! -f "$WINEPREFIX/system.reg" ]; then
+      why="Wine started but could not make its prefix"
+    fi
+  fi
+  if [ -n "$why" ]; then
+    if [ -f /proc/sys/fs/binfmt_misc/tarvox-i386 ] || grep -qs 'qemu-i386' /proc/sys/fs/binfmt_misc/*; then
+      why="$why (i386 programs run under qemu-user emulation here, and Wine does not start under it)"
+    fi
+    echo "$why" >"$unavailable"
+    return 1
+  fi
+  return 0
+}
+
+# A test that runs Wine is skipped, with the reason, where the probe found Wine cannot run.
+skip_without_wine() {
+  if [ -f "$unavailable" ]; then
+    echo "SKIPPED: Wine cannot run here: $(cat "$unavailable")"
+    exit $skip_code
+  fi
+}
+
 # The prefix: made once, then kept. Windows without a display use the null graphics driver;
 # crashes print a backtrace and end the program instead of waiting on a dialog nobody sees.
 ensure_prefix() {
@@ -58,6 +113,7 @@ ensure_prefix() {
 
 case "$what" in
   prefix)
+    probe || skip_without_wine
     ensure_prefix
     echo "prefix: $WINEPREFIX"
     ;;
@@ -95,6 +151,7 @@ case "$what" in
     ;;
 
   gauges)
+    skip_without_wine
     [ -f "$WINEPREFIX/system.reg" ] || ensure_prefix
     cd "$dir/wintest"
     panels=$(cd "$here/../../assets/panels" && pwd)
@@ -102,18 +159,21 @@ case "$what" in
     ;;
 
   clicks | keys)
+    skip_without_wine
     [ -f "$WINEPREFIX/system.reg" ] || ensure_prefix
     cd "$dir/wintest"
     wine_run ./remote_check.exe clicker.gau "$what"
     ;;
 
   warning_box)
+    skip_without_wine
     [ -f "$WINEPREFIX/system.reg" ] || ensure_prefix
     cd "$dir/wintest"
     wine_run ./warning_box_check.exe
     ;;
 
   layoutrevert)
+    skip_without_wine
     [ -f "$WINEPREFIX/system.reg" ] || ensure_prefix
     exec "$here/layoutrevert_wine.sh" "$dir"
     ;;
