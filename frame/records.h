@@ -48,11 +48,12 @@ constexpr int32_t kPreUpdate = 6;
 constexpr int32_t kPreDraw = 10;
 constexpr int32_t kPreKill = 12;
 
-// Byte offsets of the three routines in the host's service table.
-constexpr uint32_t kServiceKeyEvent = 144;
-constexpr uint32_t kServiceBindVar = 156;
-constexpr uint32_t kServiceRefreshVar = 160;
-constexpr uint32_t kServiceTableBytes = 256;
+// Byte offsets of the three routines in the host's service table: a table of pointer-sized
+// slots, so bytes 144, 156 and 160 where pointers are 4 bytes.
+constexpr uint32_t kServiceKeyEvent = 36 * sizeof(void *);
+constexpr uint32_t kServiceBindVar = 39 * sizeof(void *);
+constexpr uint32_t kServiceRefreshVar = 40 * sizeof(void *);
+constexpr uint32_t kServiceTableBytes = 64 * sizeof(void *);
 
 struct GaugeHeader;
 struct ElementHeader;
@@ -197,6 +198,8 @@ typedef void(GAUGE_CALL *RefreshVarRoutine)(ModuleVar *var);
 // The records are read by address in the host's 32-bit layout; where pointers are 4 bytes
 // every offset below is fixed.
 #if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(kServiceKeyEvent == 144 && kServiceBindVar == 156 && kServiceRefreshVar == 160);
+static_assert(kServiceTableBytes == 256);
 static_assert(sizeof(ElementHeader) == 60);
 static_assert(offsetof(ElementHeader, resource_id) == 4);
 static_assert(offsetof(ElementHeader, x) == 8);

@@ -1,5 +1,7 @@
 #include "frame/services.h"
 
+#include <cstring>
+
 #include "frame/module.h"
 
 namespace frame {
@@ -9,7 +11,9 @@ template <typename Routine>
 Routine routine(uint32_t offset) {
   void *table = ImportTable.services;
   if (!table) return nullptr;
-  return reinterpret_cast<Routine *>(static_cast<char *>(table) + offset)[0];
+  Routine fn;
+  std::memcpy(&fn, static_cast<char *>(table) + offset, sizeof fn);
+  return fn;
 }
 
 }  // namespace

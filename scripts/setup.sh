@@ -1,18 +1,30 @@
 #!/usr/bin/env bash
-# Installs everything the project needs from Debian's packages, and makes sure this machine can
-# run i386 programs. Safe to run again: it skips the package step when every package is already
-# there, and registers nothing when i386 programs already run.
+# Installs what the project needs from Debian's packages. Safe to run again: it installs only
+# what is missing, and registers nothing when i386 programs already run.
 #
-# Where the kernel refuses 32-bit programs ("Exec format error"), i386 programs are run by
-# qemu-user: it registers Debian's qemu-i386-static for i386 ELF files through binfmt_misc, with
-# the interpreter opened once at registration (flag F), so that every process in every folder
-# can start them. Wine does not start under that emulation; its tests report themselves skipped.
+#   setup.sh          everything the tests need: the native build, the i386 build of the
+#                     binary contract, the Windows files (MinGW-w64) and Wine to run them
+#   setup.sh --main   only what the main job needs: the native build of the tarvox command,
+#                     its plug-ins, pictures and voice pack (no i386 packages, Wine or MinGW)
+#
+# The i386 build needs a machine that runs i386 programs. Where the kernel refuses 32-bit
+# programs ("Exec format error"), i386 programs are run by qemu-user: it registers Debian's
+# qemu-i386-static for i386 ELF files through binfmt_misc, with the interpreter opened once at
+# registration (flag F), so that every process in every folder can start them. Wine does not
+# start under that emulation; its tests report themselves skipped.
 set -euo pipefail
 
-want_i386=(libsndfile1-dev:i386)
-want=(g++ g++-multilib cmake ninja-build make googletest pkg-config
-      fonts-dejavu-core libstb-dev espeak-ng sox
-      g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 file)
+main=(g++ cmake ninja-build make pkg-config file
+      fonts-dejavu-core libstb-dev espeak-ng sox libsndfile1-dev)
+tests=(googletest g++-multilib libsndfile1:i386
+       g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386)
+
+case "${1:-}" in
+  --main) only_main=1 ;;
+  "") only_main=0 ;;
+  -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  *) echo "setup: unknown option '$1' (try --help)" >&2; exit 2 ;;
+esac
 
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
@@ -33,7 +45,11 @@ install_packages() {
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-install_packages "${want[@]}" "${want_i386[@]}"
+if [ $only_main = 1 ]; then
+  install_packages "${main[@]}"
+  exit 0
+fi
+install_packages "${main[@]}" "${tests[@]}"
 
 # --- i386 programs -----------------------------------------------------------------------------
 

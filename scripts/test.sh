@@ -1,9 +1,26 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the frame, the host, each plug-in through the
-# emulated host, the scenario files, and the Windows files under Wine.
+# Builds everything and runs every test:
+#   - the native build (preset linux): the frame, the host, each plug-in through the emulated
+#     host, the scenario files, the restore program; and the Windows files (preset windows):
+#     their imports, exports and archive, and the files themselves under Wine where Wine runs;
+#   - the i386 build (preset linux32): the ELF32 plug-ins of the binary contract (records,
+#     symbols, loader), and every scenario flown on the Windows files in the i386 host, whose
+#     journals must match the ELF32 plug-ins' line for line.
+# Extra arguments go to both ctest runs (say -R NAME).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# build/linux was the i386 build before the native one took its place: start it afresh.
+if grep -qs 'linux-i386.cmake' build/linux/CMakeCache.txt; then rm -rf build/linux; fi
 bash scripts/setup.sh
-cmake --preset linux >/dev/null
-cmake --build --preset linux -j "$(nproc)"
-ctest --preset linux -j "$(nproc)" "$@"
+jobs=$(nproc)
+status=0
+for preset in linux linux32; do
+  echo "== $preset"
+  cmake --preset $preset >/dev/null
+  cmake --build --preset $preset -j "$jobs"
+  ctest --preset $preset -j "$jobs" "$@" || status=1
+done
+if [ -f build/windows/wine.unavailable ]; then
+  echo "test: the Wine tests were skipped: $(cat build/windows/wine.unavailable)"
+fi
+exit $status

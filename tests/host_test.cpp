@@ -20,13 +20,28 @@ using testing_support::write_file;
 TEST(Loader, RejectsWhatIsNoPlugIn) {
   std::string dir = temp_dir();
   write_file(dir + "/text.gau", "this is not a library at all, just text");
+  // ELF headers of the other word size, and of this word size for another machine (ARM).
+  constexpr bool wide = sizeof(void *) == 8;
+  auto elf = [](char cls, char machine) {
+    std::string h("\x7f" "ELF", 4);
+    h += cls;
+    h += std::string("\x01\x01", 2) + std::string(9, '\0');  // rest of the identification
+    h += std::string("\x03\x00", 2);                               // a shared object
+    h += machine;
+    h += std::string(45, '\0');
+    return h;
+  };
+  write_file(dir + "/other_size.gau", elf(wide ? 1 : 2, wide ? 3 : 62));
+  write_file(dir + "/arm.gau", elf(wide ? 2 : 1, 40));
   struct Case {
     std::string path;
     std::string says;
   } cases[] = {
       {dir + "/missing.gau", "no such plug-in file"},
       {dir + "/text.gau", "not an ELF"},
-      {"/bin/sh", "not a 32-bit plug-in"},
+      {dir + "/other_size.gau", wide ? "not a 64-bit plug-in (ELF class 1)"
+                                     : "not a 32-bit plug-in (ELF class 2)"},
+      {dir + "/arm.gau", "plug-in (ELF machine 40)"},
       {std::string(TARVOX_BINARY_DIR) + "/lib/libtarvoxhost.so", "does not export Linkage"},
       {testing_support::test_gauge("noimport"), "does not export ImportTable"},
   };

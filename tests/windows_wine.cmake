@@ -1,13 +1,16 @@
-# The restore program's logic on Linux, and the Windows files under Wine. Included by the Linux
-# test tree after GoogleTest is set up.
+# The restore program's logic on Linux, and the Windows files: built, checked, run under Wine
+# (native build) and flown in the 32-bit host against the ELF32 plug-ins (32-bit build).
+# Included by the Linux test tree after GoogleTest is set up.
 
 # layoutrevert: the same logic as on Windows, with the registry and the message box stood in.
-add_executable(layoutrevert_test ${CMAKE_CURRENT_LIST_DIR}/layoutrevert/layoutrevert_test.cpp)
-target_link_libraries(layoutrevert_test PRIVATE layoutrevert_standin GTest::gtest_main)
-gtest_discover_tests(layoutrevert_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+if(TARVOX_ALL_SUITES)
+  add_executable(layoutrevert_test ${CMAKE_CURRENT_LIST_DIR}/layoutrevert/layoutrevert_test.cpp)
+  target_link_libraries(layoutrevert_test PRIVATE layoutrevert_standin GTest::gtest_main)
+  tarvox_suite(layoutrevert_test)
+endif()
 
-# The Windows files: built from the same sources with MinGW-w64 into <build>/windows (the
-# "windows" preset, with this build's panelgen), then run under Wine, headless. The build is a
+# The Windows files: built from the same sources with MinGW-w64 into build/windows (the
+# "windows" preset, with this build's panelgen where it has none yet), then run under Wine, headless. The build is a
 # fixture of its own so that each Wine test reports on its own; they share one Wine prefix and
 # run one at a time.
 option(TARVOX_WINE_TESTS "Build the Windows files and test them under Wine" ON)
@@ -15,7 +18,10 @@ find_program(TARVOX_WINE wine)
 find_program(TARVOX_MINGW_GXX i686-w64-mingw32-g++)
 if(TARVOX_WINE_TESTS AND TARVOX_WINE AND TARVOX_MINGW_GXX)
   set(wine_test ${CMAKE_CURRENT_LIST_DIR}/windows/wine_test.sh)
-  set(windows_dir ${CMAKE_BINARY_DIR}/windows)
+  # One build of the Windows files, where the windows preset puts it, for both Linux builds.
+  set(TARVOX_WINDOWS_DIR ${CMAKE_SOURCE_DIR}/build/windows CACHE PATH
+    "the build folder of the Windows files the tests build, check and fly")
+  set(windows_dir ${TARVOX_WINDOWS_DIR})
   set(panelgen "")
   if(TARGET panelgen)
     set(panelgen $<TARGET_FILE:panelgen>)
@@ -26,6 +32,13 @@ if(TARVOX_WINE_TESTS AND TARVOX_WINE AND TARVOX_MINGW_GXX)
             "${TARVOX_ONLY_PLUGINS}")
   set_tests_properties(windows_build PROPERTIES
     FIXTURES_SETUP windows_files TIMEOUT 1800 RESOURCE_LOCK windows_build)
+
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # The 32-bit host loads the Windows files themselves: every scenario and the built-in flight
+    # flown on them must leave the journal the ELF32 plug-ins leave.
+    include(${CMAKE_CURRENT_LIST_DIR}/journal_compare_tests.cmake)
+    return()
+  endif()
 
   add_test(NAME wine_prefix COMMAND ${wine_test} prefix ${windows_dir})
   # The prefix step first finds out whether Wine runs here at all; where it does not, it and
