@@ -11,7 +11,8 @@ namespace host {
 namespace {
 constexpr uint32_t kTokHour = 3, kTokSecond = 5, kTokOnGround = 60, kTokHeading = 81,
                    kTokParkingBrake = 323, kTokFlapHandle = 328, kTokTimeOfDay = 557,
-                   kTokTrim = 783, kTokCallSwitch = 881;
+                   kTokTrim = 783, kTokGroundSpeed = 832, kTokCallSwitch = 881;
+constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kFlapsUp = 0x1003B, kFlapsDown = 0x100DE, kFlapsUpOne = 0x100DF,
                    kGearUp = 0x1021F, kGearDown = 0x10220, kPushback = 0x103B3,
                    kTailLeft = 0x10002, kTailRight = 0x10003, kTrimDown = 0x10047,
@@ -25,6 +26,8 @@ struct Aircraft::State {
   bool gear_down = true;
   bool pushing = false;
   int turn = 0;
+  Aircraft::Position position;
+  double pushed = 0;
   bool clock = true;
   double clock_base = 0;   // seconds of the day at clock_tick
   int64_t clock_tick = 0;
@@ -58,7 +61,12 @@ struct Aircraft::State {
       case kPushback:
         pushing = !pushing;
         turn = 0;
-        note(pushing ? "pushback: tug pushing" : "pushback: tug stopped");
+        if (pushing) {
+          note("pushback: tug pushing");
+        } else {
+          host->model_token(kTokGroundSpeed, 0);
+          note("pushback: tug stopped, " + std::to_string(std::lround(pushed)) + " m pushed");
+        }
         break;
       case kTailLeft:
       case kTailRight:
@@ -80,6 +88,15 @@ struct Aircraft::State {
     }
   }
   void cycle() {
+    // Backwards along the heading the aircraft has at the start of the cycle.
+    if (pushing) {
+      double step = settings.push_speed / kTicksPerSecond;
+      double rad = host->token(kTokHeading) * kPi / 180.0;
+      position.north_m -= step * std::cos(rad);
+      position.east_m -= step * std::sin(rad);
+      pushed += step;
+      host->model_token(kTokGroundSpeed, settings.push_speed);
+    }
     if (pushing && turn != 0) {
       double h = host->token(kTokHeading) + turn * settings.turn_rate;
       h = std::fmod(h, 360.0);
@@ -117,6 +134,8 @@ int Aircraft::flap_detent() const { return state_->detent(); }
 bool Aircraft::gear_down() const { return state_->gear_down; }
 bool Aircraft::pushing() const { return state_->pushing; }
 int Aircraft::push_turn() const { return state_->turn; }
+Aircraft::Position Aircraft::position() const { return state_->position; }
+double Aircraft::pushed_metres() const { return state_->pushed; }
 bool Aircraft::parking_brake() const { return state_->host->token(kTokParkingBrake) != 0; }
 
 void Aircraft::set_parking_brake(bool set) {

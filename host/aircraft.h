@@ -7,7 +7,10 @@
 //   gear lever   0x1021F up, 0x10220 down (journalled as a note; no token shows it)
 //   pushback     0x103B3 starts or stops the tug; while it pushes, 0x10002 swings the tail left
 //                (the heading, token 81, rises) and 0x10003 swings it right (the heading falls),
-//                by turn_rate degrees a cycle, until the push is stopped
+//                by turn_rate degrees a cycle, until the push is stopped. While the tug pushes,
+//                the aircraft rolls backwards at push_speed (token 832, ground speed in metres
+//                a second) and its position moves opposite to its heading; the tug stopping
+//                puts the ground speed back to 0
 //   park brake   token 323: 1 set, 0 released; set_parking_brake()
 //   trim         0x1004F trim up, 0x10047 trim down: token 783 by trim_step a press
 //   call switch  0x103AE (the crew has answered the call) puts token 881 back to 0
@@ -26,6 +29,7 @@ class Host;
 
 struct AircraftSettings {
   double turn_rate = 0.1;     // degrees of heading a cycle while the tug turns (1.8 per second)
+  double push_speed = 1.0;    // metres a second while the tug pushes (about 2 knots)
   double trim_step = 0.007;   // token 783 units a trim key event
   double clock_start = 13 * 3600.0;  // seconds of the day at tick 0
   bool parked = true;         // start on the ground with the parking brake set
@@ -43,6 +47,12 @@ class Aircraft {
   bool gear_down() const;
   bool pushing() const;
   int push_turn() const;                  // +1 tail left, -1 tail right, 0 straight
+  // Where the tug has pushed the aircraft: metres north and east of where it stood at the gate.
+  struct Position {
+    double north_m = 0, east_m = 0;
+  };
+  Position position() const;
+  double pushed_metres() const;           // the length of the path pushed, turns included
   bool parking_brake() const;
   void set_parking_brake(bool set);
   // Sets the time of day (seconds since midnight) as of now and keeps the clock running.
