@@ -40,6 +40,10 @@ const Orders kOrders[] = {
     {"cabinbrief", {"flttime", "lightson"}, {}},
     {"cruisecabin", {"mode", "intercom", "sglass", "lightson", "fapa", "sick", "flttime"}, {557, 5}},
     {"rampagent", {"radio", "lightson", "callsign"}, {}},
+    {"gatecall", {"callsign", "region", "lightson", "pushbackcall"}, {}},
+    {"groundops", {"region", "lighton", "checklist", "groundside", "lightson"},
+     {81, 323, 5, 60, 663, 625, 615}},
+    {"fopanel", {"naiflight", "waiflight", "lightson", "sick", "nai"}, {5, 60, 368}},
 };
 
 class BindOrder : public ::testing::TestWithParam<Orders> {};

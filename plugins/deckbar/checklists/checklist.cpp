@@ -30,7 +30,8 @@ void run(const Checklist &c) {
   for (int i = 0; i < c.count; ++i) {
     const Row &r = c.rows[i];
     if (checklist != kPhaseValue[c.phase] || S.command != r.command || mode == 0 ||
-        S.step[c.phase] != r.step || !holds(r.when[0]) || !holds(r.when[1]))
+        S.step[c.phase] != r.step || !holds(r.when[0]) || !holds(r.when[1]) ||
+        (r.guard && !r.guard()))
       continue;
     const char *voice = r.pick ? r.pick() : r.voice;
     if (voice) frame::sound::play(voice);

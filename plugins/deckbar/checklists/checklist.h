@@ -32,6 +32,7 @@ struct Row {
   int32_t next;           // the step after
   Ending ending = kGoesOn;
   const char *(*pick)() = nullptr;  // chooses the voice when the row fires
+  bool (*guard)() = nullptr;        // a further condition on the bar's own cells or tokens
 };
 
 struct Checklist {
