@@ -1,13 +1,12 @@
 #include "host/host.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "frame/crew_names.h"
+#include "host/plugin_file.h"
 #include "host/service_table.h"
 #include "host/sounds.h"
 #include "host/text_util.h"
@@ -93,7 +92,8 @@ Host::Host(Options options) : options_(std::move(options)) {
       options_.panel_cfg.empty() ? "built-in panel.cfg" : "panel.cfg");
   windows_ = std::make_unique<Windows>(config, options_.screen.width_px, options_.screen.height_px);
   sounds_ = std::make_unique<Sounds>(*this);
-  service_table_ = make_service_table();
+  service_table_ = make_service_table(false);
+  windows_service_table_ = make_service_table(true);
   // Every crew variable exists before the first plug-in binds it.
   for (int i = 0; i < crew::kCount; ++i) add_crew(crew::kAll[i]);
   g_current = this;
@@ -161,15 +161,20 @@ Gauge &Host::load(const std::string &name_or_path) {
                  (name_or_path.size() > 4 &&
                   name_or_path.compare(name_or_path.size() - 4, 4, ".gau") == 0);
   if (!is_path) path = options_.gauge_dir + "/" + name_or_path + ".gau";
-  check_elf(path);
-  void *lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!lib) throw LoadError(path + ": cannot be loaded: " + dlerror());
+  // The file's own header says which kind of plug-in it is; both meet the same records.
+  std::unique_ptr<PluginFile> file;
+  if (is_windows_image(path)) {
+    file = open_windows_plugin(path);
+  } else {
+    check_elf(path);
+    file = open_elf_plugin(path);
+  }
   auto fail = [&](const std::string &why) -> LoadError {
-    dlclose(lib);
+    file.reset();
     return LoadError(path + ": " + why);
   };
-  auto *linkage = static_cast<gauge::LinkageRecord *>(dlsym(lib, "Linkage"));
-  auto *imports = static_cast<gauge::ImportRecord *>(dlsym(lib, "ImportTable"));
+  auto *linkage = static_cast<gauge::LinkageRecord *>(file->symbol("Linkage"));
+  auto *imports = static_cast<gauge::ImportRecord *>(file->symbol("ImportTable"));
   if (!linkage) throw fail("does not export Linkage");
   if (!imports) throw fail("does not export ImportTable");
   if (linkage->kind != gauge::kModuleKindGauge) throw fail("Linkage is not a gauge module's");
@@ -182,7 +187,9 @@ Gauge &Host::load(const std::string &name_or_path) {
   auto g = std::make_unique<Gauge>();
   g->name_ = name;
   g->path_ = path;
-  g->library_ = lib;
+  g->calls_ = &file->calls();
+  bool stdcall_services = file->stdcall_services();
+  g->file_ = std::move(file);
   g->linkage_ = linkage;
   g->imports_ = imports;
   g->header_ = header;
@@ -201,7 +208,8 @@ Gauge &Host::load(const std::string &name_or_path) {
     for (const auto &line : panels[i].spec.gauges)
       if (line.module == name || line.gauge == name) g->window_ = static_cast<int>(i);
 
-  imports->services = service_table_.data();
+  imports->services =
+      stdcall_services ? windows_service_table_.data() : service_table_.data();
   Gauge &ref = *g;
   gauges_.push_back(std::move(g));
   call_gauge(ref, gauge::kPreInitialize);
@@ -227,7 +235,7 @@ void Host::call_gauge(Gauge &g, int32_t service) {
   Gauge *saved_gauge = calling_;
   actor_ = g.name_;
   calling_ = &g;
-  g.header_->callback(g.header_, service, 0);
+  g.calls_->gauge(g.header_->callback, g.header_, service, 0);
   note_crew_changes();
   actor_ = saved;
   calling_ = saved_gauge;
@@ -238,7 +246,7 @@ void Host::unload(const std::string &name) {
                          [&](const auto &g) { return g->name() == name; });
   if (it == gauges_.end()) return;
   call_gauge(**it, gauge::kPreKill);
-  dlclose((*it)->library_);
+  // Releasing the file ends the library (a Windows one is told DLL_PROCESS_DETACH first).
   gauges_.erase(it);
 }
 
@@ -287,24 +295,25 @@ void Host::run_gauge(Gauge &g) {
   actor_ = g.name_;
   calling_ = &g;
   g.refreshed_.clear();
-  g.header_->callback(g.header_, gauge::kPreUpdate, 0);
+  const GaugeCalls &calls = *g.calls_;
+  calls.gauge(g.header_->callback, g.header_, gauge::kPreUpdate, 0);
   for (gauge::ElementHeader *e : g.elements_) {
     switch (e->kind) {
       case gauge::kString: {
         auto *s = reinterpret_cast<gauge::String *>(e);
         if (s->token) s->value = tokens_.get(s->token);
-        if (s->callback) s->callback(e);
+        if (s->callback) calls.value(s->callback, e);
         break;
       }
       case gauge::kIcon: {
         auto *i = reinterpret_cast<gauge::Icon *>(e);
-        if (i->callback) i->value = i->callback(e);
+        if (i->callback) i->value = calls.value(i->callback, e);
         break;
       }
       case gauge::kSlider: {
         auto *s = reinterpret_cast<gauge::Slider *>(e);
-        if (s->x_callback) s->x_value = s->x_callback(e);
-        if (s->y_callback) s->y_value = s->y_callback(e);
+        if (s->x_callback) s->x_value = calls.value(s->x_callback, e);
+        if (s->y_callback) s->y_value = calls.value(s->y_callback, e);
         break;
       }
       default:
@@ -314,7 +323,7 @@ void Host::run_gauge(Gauge &g) {
   // Drawn only while a panel window shows it: a gauge that no window of the configuration
   // holds is never drawn.
   bool shown = g.window_ >= 0 && windows_->panels()[g.window_].open;
-  if (shown) g.header_->callback(g.header_, gauge::kPreDraw, 0);
+  if (shown) calls.gauge(g.header_->callback, g.header_, gauge::kPreDraw, 0);
   note_crew_changes();
   actor_ = "host";
   calling_ = nullptr;
@@ -344,7 +353,7 @@ bool Host::deliver(Gauge &g, int x, int y, uint32_t event, int *spot_out) {
       actor_ = g.name_;
       calling_ = &g;
       gauge::Point p{x, y};
-      c->handler(&p, event);
+      g.calls_->click(c->handler, &p, event);
       note_crew_changes();
       actor_ = saved;
       calling_ = saved_gauge;

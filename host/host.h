@@ -15,6 +15,7 @@
 #include "frame/records.h"
 #include "host/journal.h"
 #include "host/panel_config.h"
+#include "host/plugin_file.h"
 
 namespace host {
 
@@ -72,7 +73,8 @@ class Gauge {
  private:
   friend class Host;
   std::string name_, path_;
-  void *library_ = nullptr;
+  std::unique_ptr<PluginFile> file_;  // released last: the records below live in it
+  const GaugeCalls *calls_ = nullptr;
   gauge::LinkageRecord *linkage_ = nullptr;
   gauge::ImportRecord *imports_ = nullptr;
   gauge::GaugeHeader *header_ = nullptr;
@@ -99,7 +101,8 @@ class Host {
   // The one host the seam's calls go to (the last one constructed and not yet destroyed).
   static Host *current();
 
-  // Loads `<gauge_dir>/<name>.gau` (or a path ending in ".gau") and runs pre-initialize.
+  // Loads `<gauge_dir>/<name>.gau` (or a path ending in ".gau") and runs pre-initialize. The
+  // file is an ELF plug-in or, in the 32-bit host, a Windows one (a PE32 i386 DLL).
   Gauge &load(const std::string &name_or_path);
   // Loads every gauge the panel configuration names, in its order.
   void load_panel();
@@ -207,6 +210,7 @@ class Host {
   std::vector<std::function<void(Host &, uint32_t, int32_t)>> key_effects_;
   std::vector<std::function<void(Host &)>> cycle_steps_;
   std::vector<uint8_t> service_table_;
+  std::vector<uint8_t> windows_service_table_;  // the same routines, stdcall
   // The cells watched for writes, in creation order: their names, and apart from them (the
   // check runs after every callback) each cell with the value last journalled.
   std::vector<std::string> crew_watch_names_;

@@ -8,6 +8,7 @@
 #include "frame/records.h"
 #include "host/host.h"
 #include "host/profile.h"
+#include "host/seam.h"
 #include "host/service_table.h"
 #include "host/sounds.h"
 #include "host/text_util.h"
@@ -26,18 +27,48 @@ struct Seam {
     if (Host *h = Host::current()) h->refresh(var);
   }
   static int &refs(Host &h) { return h.sound_refs_; }
+#if TARVOX_PE_LOADER
+  // The same routines as a Windows plug-in calls them: stdcall, from a stack Windows code keeps
+  // only 4-byte aligned.
+#define TARVOX_WINDOWS_ROUTINE __attribute__((stdcall, force_align_arg_pointer))
+  static void TARVOX_WINDOWS_ROUTINE key_event_stdcall(uint32_t id, uint32_t value) {
+    key_event(id, value);
+  }
+  static void TARVOX_WINDOWS_ROUTINE bind_var_stdcall(gauge::ModuleVar *var, const char *name) {
+    bind_var(var, name);
+  }
+  static void TARVOX_WINDOWS_ROUTINE refresh_var_stdcall(gauge::ModuleVar *var) {
+    refresh_var(var);
+  }
+#undef TARVOX_WINDOWS_ROUTINE
+#endif
 };
 
-std::vector<uint8_t> make_service_table() {
+std::vector<uint8_t> make_service_table(bool stdcall) {
   std::vector<uint8_t> table(gauge::kServiceTableBytes, 0);
   auto put = [&](uint32_t offset, auto fn) {
     void *p = reinterpret_cast<void *>(fn);
     std::memcpy(table.data() + offset, &p, sizeof p);
   };
+#if TARVOX_PE_LOADER
+  if (stdcall) {
+    put(gauge::kServiceKeyEvent, &Seam::key_event_stdcall);
+    put(gauge::kServiceBindVar, &Seam::bind_var_stdcall);
+    put(gauge::kServiceRefreshVar, &Seam::refresh_var_stdcall);
+    return table;
+  }
+#endif
   put(gauge::kServiceKeyEvent, &Seam::key_event);
   put(gauge::kServiceBindVar, &Seam::bind_var);
   put(gauge::kServiceRefreshVar, &Seam::refresh_var);
   return table;
+}
+
+bool is_sound_library(const char *name) {
+  if (!name) return false;
+  if (std::strcmp(name, "GaugeSound") == 0) return true;  // as every plug-in writes it
+  std::string n = lower(name);
+  return n == "gaugesound" || n == "gaugesound.dll";
 }
 
 }  // namespace host
@@ -48,13 +79,6 @@ namespace {
 
 const HMODULE kSoundModule = reinterpret_cast<HMODULE>(0x5000);
 const HDC kScreenDc = reinterpret_cast<HDC>(0x6000);
-
-bool is_sound_library(const char *name) {
-  if (!name) return false;
-  if (std::strcmp(name, "GaugeSound") == 0) return true;  // as every plug-in writes it
-  std::string n = host::lower(name);
-  return n == "gaugesound" || n == "gaugesound.dll";
-}
 
 // The sound library's exports, cdecl, results ignored by the callers.
 int SoundPlay(const char *path, const char *alias, int mode) {
@@ -121,7 +145,7 @@ extern "C" {
 __attribute__((visibility("default"))) HMODULE LoadLibraryA(const char *name) {
   Host *h = Host::current();
   trace(h, "LoadLibraryA", name);
-  if (!h || !is_sound_library(name) || !h->options().sound_library) return nullptr;
+  if (!h || !host::is_sound_library(name) || !h->options().sound_library) return nullptr;
   ++host::Seam::refs(*h);
   return kSoundModule;
 }
@@ -129,7 +153,7 @@ __attribute__((visibility("default"))) HMODULE LoadLibraryA(const char *name) {
 __attribute__((visibility("default"))) HMODULE GetModuleHandleA(const char *name) {
   Host *h = Host::current();
   trace(h, "GetModuleHandleA", name);
-  if (!h || !is_sound_library(name) || h->sound_library_refs() <= 0) return nullptr;
+  if (!h || !host::is_sound_library(name) || h->sound_library_refs() <= 0) return nullptr;
   return kSoundModule;
 }
 

@@ -6,6 +6,7 @@
 
 namespace host {
 
-std::vector<uint8_t> make_service_table();
+// The routines as the platform calls them, or as a Windows plug-in does (stdcall).
+std::vector<uint8_t> make_service_table(bool stdcall = false);
 
 }  // namespace host
