@@ -5,7 +5,10 @@
 
 namespace deckbar {
 
-struct ReadbackState {};
+struct ReadbackState {
+  // 0 to 6 add the phrase's files, 7 plays the group, 8 is the end: once a load.
+  int32_t step;
+};
 
 void readback_rules();
 
