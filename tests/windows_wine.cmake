@@ -4,9 +4,11 @@
 
 # layoutrevert: the same logic as on Windows, with the registry and the message box stood in.
 if(TARVOX_ALL_SUITES)
-  add_executable(layoutrevert_test ${CMAKE_CURRENT_LIST_DIR}/layoutrevert/layoutrevert_test.cpp)
-  target_link_libraries(layoutrevert_test PRIVATE layoutrevert_standin GTest::gtest_main)
-  tarvox_suite(layoutrevert_test)
+  foreach(name layoutrevert_test layoutrevert_fault_test)
+    add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/layoutrevert/${name}.cpp)
+    target_link_libraries(${name} PRIVATE layoutrevert_standin GTest::gtest_main)
+    tarvox_suite(${name})
+  endforeach()
 endif()
 
 # The Windows files: built from the same sources with MinGW-w64 into build/windows (the

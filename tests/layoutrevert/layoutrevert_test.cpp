@@ -199,8 +199,10 @@ TEST_F(Layoutrevert, FailedMoveKeepsBothFiles) {
   FailingMove system;
   system.registry[kKey]["EXE Path"] = layoutrevert::text_value(fs9_.string());
   install(fs9_);
-  EXPECT_EQ(layoutrevert::run(system), 0);
+  EXPECT_EQ(layoutrevert::run(system), layoutrevert::kExitNotRestored);
   EXPECT_EQ(system.moves, 1);
+  ASSERT_EQ(system.shown.size(), 1u);
+  EXPECT_EQ(system.shown[0].text, layoutrevert::kNotReplaced);
   EXPECT_EQ(slurp(panel(fs9_)).value_or("<none>"), "add-on panel");
   EXPECT_EQ(slurp(backup(fs9_)).value_or("<none>"), "aircraft panel");
 }
@@ -210,7 +212,9 @@ TEST_F(Layoutrevert, MoveOntoAFolderFailsAndKeepsTheBackup) {
   spit(fs9_ / "fs9.exe", "MZ");
   spit(backup(fs9_), "aircraft panel");
   spit(panel(fs9_) / "inside", "x");  // panel.cfg is a folder that is not empty
-  EXPECT_EQ(layoutrevert::run(system_), 0);
+  EXPECT_EQ(layoutrevert::run(system_), layoutrevert::kExitNotRestored);
+  ASSERT_EQ(system_.shown.size(), 1u);
+  EXPECT_EQ(system_.shown[0].text, layoutrevert::kPanelFolder);
   EXPECT_EQ(slurp(backup(fs9_)).value_or("<none>"), "aircraft panel");
   EXPECT_TRUE(fs::is_directory(panel(fs9_)));
 }

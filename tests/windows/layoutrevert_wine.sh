@@ -70,12 +70,12 @@ expect_warning() {
   [ "$(cat "$report" 2>/dev/null)" = "$(box "$warning" 0)" ] ||
     fail "expected the warning and exit 0; got:"$'\n'"$(cat "$report" 2>/dev/null)"
 }
-expect_refusal() {  # the start of the text
-  local got
+expect_refusal() {  # the start of the text, the exit code (1 unless given)
+  local got code=${2:-1}
   got=$(cat "$report" 2>/dev/null)
   [[ "$got" == "box"$'\n'"caption=Zentra 747 Edition"$'\n'"icon=yes"$'\n'"owner=none"$'\n'"buttons=OK"$'\n'"text=$1"* ]] &&
-    [[ "$got" == *$'\n'"end"$'\n'"exit=1" ]] ||
-    fail "expected a box starting '$1' and exit 1; got:"$'\n'"$got"
+    [[ "$got" == *$'\n'"end"$'\n'"exit=$code" ]] ||
+    fail "expected a box starting '$1' and exit $code; got:"$'\n'"$got"
 }
 
 win_fs9='C:\tarvox-test\FS9'
@@ -208,13 +208,54 @@ case_name="backup held open by another program: the move fails, panel.cfg stays"
 install "add-on" "aircraft"
 set_folder REG_SZ "$win_fs9"
 run --hold 'C:\tarvox-test\FS9\Aircraft\Zentra747-400\panel\panel.cfg.tarvox_backup'
-expect_quiet
+expect_refusal 'Tarvox - Zentra 747 Edition could not replace your Zentra panel.cfg file' 2
 expect_files "add-on" "aircraft"
 
 case_name="and once it is closed, the next run restores"
 run
 expect_quiet
 expect_files "aircraft" "<none>"
+
+# Faults real files can make: each one is refused with its message and exit 2, and the aircraft
+# keeps the configuration it had, or the backup whole.
+case_name="an empty backup is refused"
+install "add-on" ""
+set_folder REG_SZ "$win_fs9"
+run
+expect_refusal 'The backup of your original Zentra panel.cfg file (panel.cfg.tarvox_backup) is empty' 2
+expect_files "add-on" ""
+[ -e "$backup" ] || fail "the empty backup was removed"
+
+case_name="a read-only panel.cfg is refused"
+install "add-on" "aircraft"
+chmod a-w "$panel"  # how Wine keeps the read-only attribute
+run
+expect_refusal 'Your Zentra panel.cfg file is read-only' 2
+expect_files "add-on" "aircraft"
+chmod u+w "$panel"
+
+case_name="a folder named panel.cfg is refused"
+install - "aircraft"
+mkdir -p "$panel"
+printf 'inside' >"$panel/inside.txt"
+run
+expect_refusal 'There is a folder named panel.cfg where your Zentra panel.cfg file should be' 2
+[ "$(contents "$backup")" = "aircraft" ] || fail "the backup holds '$(contents "$backup")'"
+[ "$(contents "$panel/inside.txt")" = "inside" ] || fail "the folder's content was touched"
+
+case_name="aircraft folder missing: nothing to restore"
+install - -
+rm -rf "$fs9/Aircraft"
+run
+expect_quiet
+[ -e "$fs9/Aircraft" ] && fail "the program made the aircraft's folder"
+
+case_name="a binary value is not text"
+install "add-on" "aircraft"
+set_folder REG_BINARY 433a5c
+run
+expect_refusal 'The FS9 registry entry "EXE Path" is not a text value'
+expect_files "add-on" "aircraft"
 
 no_key
 rm -rf "$root" "$report"

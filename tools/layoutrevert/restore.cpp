@@ -62,6 +62,48 @@ static int refuse(System &system, FolderStatus status) {
   return kExitBadValue;
 }
 
+// Puts the backup in place of the panel configuration. What would make the move fail, or leave
+// the aircraft with a panel it cannot use, is looked for first, so that the user learns which
+// it is while both files are still as they were.
+static int restore(System &system, const char *panel, const char *backup) {
+  const FileInfo from = system.file_info(backup);
+  const char *refusal = nullptr;
+  if (!from.readable) {
+    refusal = kBackupUnreadable;
+  } else if (from.bytes == 0) {
+    refusal = kBackupEmpty;
+  } else {
+    const FileInfo to = system.file_info(panel);
+    if (to.folder)
+      refusal = kPanelFolder;
+    else if (to.exists && to.read_only)
+      refusal = kPanelReadOnly;
+  }
+  if (refusal) {
+    system.warn(kCaption, refusal);
+    return kExitNotRestored;
+  }
+
+  // One move replaces the configuration with its backup: if it fails, the aircraft keeps the
+  // configuration it had and the backup stays for another try.
+  if (system.replace_file(backup, panel)) return kExitDone;
+
+  // Not every file system keeps that promise: a failed replace may have removed the old file
+  // without moving the backup, or moved it and still reported failure. What it left says which.
+  const bool backup_left = system.file_exists(backup);
+  const FileInfo now = system.file_info(panel);
+  if (!backup_left && now.exists && !now.folder && now.bytes == from.bytes) return kExitDone;
+  if (backup_left && !now.exists) {
+    // Nothing is in the way any more, so a second move usually succeeds; if not, the backup is
+    // still whole under its own name.
+    if (system.replace_file(backup, panel)) return kExitDone;
+    system.warn(kCaption, kPanelMissing);
+    return kExitNotRestored;
+  }
+  system.warn(kCaption, kNotReplaced);
+  return kExitNotRestored;
+}
+
 int run(System &system) {
   char folder[kPathBytes];
   char panel[kPathBytes];
@@ -80,14 +122,12 @@ int run(System &system) {
     status = FolderStatus::TooLong;
   if (status != FolderStatus::Ok) return refuse(system, status);
 
-  if (system.file_exists(simulator)) {
-    // One move replaces the configuration with its backup: if it fails, the aircraft keeps the
-    // configuration it had and the backup stays for another try.
-    if (system.file_exists(backup)) system.replace_file(backup, panel);
-  } else {
+  if (!system.file_exists(simulator)) {
     system.warn(kCaption, kNotInstalled);
+    return kExitDone;
   }
-  return kExitDone;
+  if (!system.file_exists(backup)) return kExitDone;
+  return restore(system, panel, backup);
 }
 
 }  // namespace layoutrevert

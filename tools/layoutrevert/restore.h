@@ -38,15 +38,54 @@ constexpr const char *kTooLong =
     "\r\n"
     "Please install Flight Simulator 2004 in a shorter folder or fix the FS9 registry entry. "
     "Your panel.cfg files have not been changed.";
+constexpr const char *kBackupEmpty =
+    "The backup of your original Zentra panel.cfg file (panel.cfg.tarvox_backup) is empty, so "
+    "Tarvox - Zentra 747 Edition cannot restore it.\r\n"
+    "\r\n"
+    "Please reinstall the Zentra 747-400 to get its panel.cfg file back. Your panel.cfg files "
+    "have not been changed.";
+constexpr const char *kBackupUnreadable =
+    "The backup of your original Zentra panel.cfg file (panel.cfg.tarvox_backup) cannot be "
+    "read, so Tarvox - Zentra 747 Edition cannot restore it.\r\n"
+    "\r\n"
+    "Please check that you may read the file and that no other program is using it, then run "
+    "this program again. Your panel.cfg files have not been changed.";
+constexpr const char *kPanelFolder =
+    "There is a folder named panel.cfg where your Zentra panel.cfg file should be, so Tarvox - "
+    "Zentra 747 Edition cannot put your original panel.cfg file back.\r\n"
+    "\r\n"
+    "Please move that folder away and run this program again. Your panel.cfg files have not "
+    "been changed.";
+constexpr const char *kPanelReadOnly =
+    "Your Zentra panel.cfg file is read-only, so Tarvox - Zentra 747 Edition cannot replace it "
+    "with your original panel.cfg file.\r\n"
+    "\r\n"
+    "Please clear its read-only attribute and run this program again. Your panel.cfg files "
+    "have not been changed.";
+constexpr const char *kNotReplaced =
+    "Tarvox - Zentra 747 Edition could not replace your Zentra panel.cfg file with your "
+    "original one. Another program, such as Flight Simulator 2004, may be using one of them.\r\n"
+    "\r\n"
+    "Please close Flight Simulator 2004 and run this program again. Your panel.cfg files have "
+    "not been changed.";
+constexpr const char *kPanelMissing =
+    "Tarvox - Zentra 747 Edition removed your Zentra panel.cfg file but could not put your "
+    "original one in its place.\r\n"
+    "\r\n"
+    "Your original panel.cfg file is kept whole as panel.cfg.tarvox_backup in the aircraft's "
+    "panel folder: please close Flight Simulator 2004 and run this program again, or rename "
+    "that file to panel.cfg.";
 
 // Every path the program builds fits in this many bytes, terminator included: the longest
 // path the system's file calls take.
 constexpr uint32_t kPathBytes = 260;
 
 // Exit codes: 0 when the program ran through (restored, nothing to restore, or simulator not
-// found); 1 when the registry value could not be used.
+// found); 1 when the registry value could not be used; 2 when the backup was there but could
+// not be put in place.
 constexpr int kExitDone = 0;
 constexpr int kExitBadValue = 1;
+constexpr int kExitNotRestored = 2;
 
 enum class ValueType { String, ExpandString, Other };
 enum class QueryStatus {
@@ -60,6 +99,15 @@ struct Query {
   uint32_t bytes;
 };
 
+// What the program needs to know of a file before it moves it.
+struct FileInfo {
+  bool exists;     // a file or a folder is there
+  bool folder;
+  bool readable;   // a file that opens for reading
+  bool read_only;  // a file the system will not let be replaced
+  uint64_t bytes;
+};
+
 class System {
  public:
   virtual ~System() = default;
@@ -71,6 +119,7 @@ class System {
   virtual void close_key() = 0;
   // True when a file (not a folder) exists at the path.
   virtual bool file_exists(const char *path) = 0;
+  virtual FileInfo file_info(const char *path) = 0;
   // Moves `from` onto `to` in one step, replacing `to` if it exists. When it fails both files
   // stay as they were.
   virtual bool replace_file(const char *from, const char *to) = 0;

@@ -4,7 +4,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -116,8 +118,39 @@ bool StandInSystem::file_exists(const char *path) {
   return stat(posix_path(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+FileInfo StandInSystem::file_info(const char *path) {
+  FileInfo info{};
+  const std::string p = posix_path(path);
+  struct stat st;
+  if (stat(p.c_str(), &st) != 0) return info;
+  info.exists = true;
+  info.folder = S_ISDIR(st.st_mode);
+  if (info.folder) return info;
+  info.read_only = !(st.st_mode & S_IWUSR);
+  info.bytes = static_cast<uint64_t>(st.st_size);
+  int fd = open(p.c_str(), O_RDONLY);
+  if (fd >= 0) {
+    info.readable = (st.st_mode & S_IRUSR) != 0;
+    close(fd);
+  }
+  return info;
+}
+
 bool StandInSystem::replace_file(const char *from, const char *to) {
-  return rename(posix_path(from).c_str(), posix_path(to).c_str()) == 0;
+  const std::string source = posix_path(from), target = posix_path(to);
+  if (locked.count(source) || locked.count(target)) return false;
+  // The system refuses to replace a read-only file.
+  struct stat st;
+  if (stat(target.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !(st.st_mode & S_IWUSR))
+    return false;
+  MoveFault fault = ++moves <= faulty_moves ? move_fault : MoveFault::None;
+  switch (fault) {
+    case MoveFault::None: break;
+    case MoveFault::Fails: return false;
+    case MoveFault::FailsAfterRemovingTarget: unlink(target.c_str()); return false;
+    case MoveFault::FailsAfterMoving: rename(source.c_str(), target.c_str()); return false;
+  }
+  return rename(source.c_str(), target.c_str()) == 0;
 }
 
 void StandInSystem::warn(const char *caption, const char *text) {

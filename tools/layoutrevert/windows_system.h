@@ -13,6 +13,7 @@ class WindowsSystem final : public System {
   Query query_value(const char *name, char *out, uint32_t size) override;
   void close_key() override;
   bool file_exists(const char *path) override;
+  FileInfo file_info(const char *path) override;
   bool replace_file(const char *from, const char *to) override;
   void warn(const char *caption, const char *text) override;
 
