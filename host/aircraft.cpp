@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "host/cockpit.h"
 #include "host/host.h"
 
 namespace host {
@@ -128,6 +129,7 @@ Aircraft::Aircraft(Host &host, AircraftSettings settings) : state_(std::make_sha
   std::shared_ptr<State> s = state_;
   host.on_key_event([s](Host &, uint32_t id, int32_t) { s->key(id); });
   host.on_cycle([s](Host &) { s->cycle(); });
+  attach_cockpit(host);
   if (settings.parked) {
     host.set_token(kTokOnGround, 1);
     host.set_token(kTokParkingBrake, 1);

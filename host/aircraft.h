@@ -18,6 +18,8 @@
 //   clock        token 557 seconds of the day, token 3 the hour, token 5 the seconds of the
 //                minute, advanced every cycle from the time of day set with set_clock()
 //
+// The switches, engines, thrust and pitch are the cockpit's (host/cockpit.h), attached with it.
+//
 // The aircraft starts parked at the gate: on the ground (token 60 = 1), parking brake set.
 #pragma once
 

@@ -21,6 +21,8 @@ constexpr Named kKeyEvents[] = {
     {0x10311, "DIAL_UP"},       {0x10312, "DIAL_DOWN"},      {0x103AE, "CALL_ANSWERED"},
     {0x103B3, "PUSHBACK"},      {0x103CB, "OPEN_WINDOW"},    {0x103CC, "CLOSE_WINDOW"},
     {0x10026, "LANDING_LIGHTS"},
+    {0x10040, "THROTTLE_UP"},   {0x1009E, "ELEVATOR_AXIS"},  {0x100D7, "LIGHTS_ON"},
+    {0x100E2, "ELEVATOR"},
 };
 
 // Token variables by the role the crew's logic gives them.
@@ -32,6 +34,7 @@ constexpr Named kTokens[] = {
     {343, "wind_speed"},   {344, "wind_dir"},      {556, "vertical_speed"}, {557, "time_of_day"},
     {614, "height_m"},     {615, "dial"},          {630, "epr"},          {643, "n1"},
     {783, "trim"},         {832, "ground_speed_ms"}, {870, "com_freq"},   {881, "call_switch"},
+    {128, "thrust_lever"},
 };
 
 struct Role {
