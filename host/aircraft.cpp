@@ -17,7 +17,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kFlapsUp = 0x1003B, kFlapsDown = 0x100DE, kFlapsUpOne = 0x100DF,
                    kGearUp = 0x1021F, kGearDown = 0x10220, kPushback = 0x103B3,
                    kTailLeft = 0x10002, kTailRight = 0x10003, kTrimDown = 0x10047,
-                   kTrimUp = 0x1004F, kCallAnswered = 0x103AE, kLandingLights = 0x10026;
+                   kTrimUp = 0x1004F, kCallAnswered = 0x103AE, kLandingLightsOff = 0x10026;
 const char *const kFlapNames[Aircraft::kFlapDetents] = {"UP", "1", "5", "10", "20", "25", "30"};
 }  // namespace
 
@@ -25,7 +25,6 @@ struct Aircraft::State {
   AircraftSettings settings;
   Host *host = nullptr;
   bool gear_down = true;
-  bool landing_lights = false;
   bool pushing = false;
   int turn = 0;
   Aircraft::Position position;
@@ -83,10 +82,7 @@ struct Aircraft::State {
         host->set_token(kTokTrim, std::clamp(host->token(kTokTrim) + step, -1.0, 1.0));
         break;
       }
-      case kLandingLights:
-        landing_lights = !landing_lights;
-        note(landing_lights ? "landing lights ON" : "landing lights OFF");
-        break;
+      case kLandingLightsOff: note("landing lights OFF"); break;
       case kCallAnswered:
         if (host->token(kTokCallSwitch) != 0) host->set_token(kTokCallSwitch, 0);
         break;

@@ -12,7 +12,7 @@
 //                a second) and its position moves opposite to its heading; the tug stopping
 //                puts the ground speed back to 0
 //   park brake   token 323: 1 set, 0 released; set_parking_brake()
-//   lights       0x10026 switches the landing lights on or off (a note)
+//   lights       0x10026 landing lights off (climbing through 10000 ft, after landing; a note)
 //   trim         0x1004F trim up, 0x10047 trim down: token 783 by trim_step a press
 //   call switch  0x103AE (the crew has answered the call) puts token 881 back to 0
 //   clock        token 557 seconds of the day, token 3 the hour, token 5 the seconds of the

@@ -20,7 +20,7 @@ constexpr Named kKeyEvents[] = {
     {0x100DF, "FLAPS_RETRACT"}, {0x1021F, "GEAR_UP"},        {0x10220, "GEAR_DOWN"},
     {0x10311, "DIAL_UP"},       {0x10312, "DIAL_DOWN"},      {0x103AE, "CALL_ANSWERED"},
     {0x103B3, "PUSHBACK"},      {0x103CB, "OPEN_WINDOW"},    {0x103CC, "CLOSE_WINDOW"},
-    {0x10026, "LANDING_LIGHTS"},
+    {0x10026, "LANDING_LIGHTS_OFF"},
     {0x10040, "THROTTLE_UP"},   {0x1009E, "ELEVATOR_AXIS"},  {0x100D7, "LIGHTS_ON"},
     {0x100E2, "ELEVATOR"},
 };

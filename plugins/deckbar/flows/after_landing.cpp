@@ -26,7 +26,7 @@ void open_crew_overhead() { frame::open_panel_window(kCrewOverheadIdent); }
 void crew_overhead_switch() {
   frame::remote_click(kCrewOverhead, RelPoint{1268, 1600, 1135, 1200}, Button::Left);
 }
-void landing_lights() { frame::key_event(key::kLandingLights); }
+void landing_lights() { frame::key_event(key::kLandingLightsOff); }
 void flaps_fully_up() {
   frame::close_panel_window(kCrewOverheadIdent);
   frame::key_event(key::kFlapsUp);

@@ -91,7 +91,7 @@ void climb_duties() {
   if (mode != crew::stage::kClimb) return;
   DutiesState &d = D();
   const double alt = tok74.value();
-  if (once(d.climb10000_done, alt > 10000, nullptr)) frame::key_event(key::kLandingLights);
+  if (once(d.climb10000_done, alt > 10000, nullptr)) frame::key_event(key::kLandingLightsOff);
   const char *standard = region == 0 ? DECKBAR_VOICE "fo\\ta2992.wav"
                                      : DECKBAR_VOICE "fo\\ta1013.wav";
   if (once(d.transition_altitude_done, alt > transalt, standard)) start_efis();
