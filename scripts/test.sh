@@ -5,7 +5,9 @@
 #     their imports, exports and archive, and the files themselves under Wine where Wine runs;
 #   - the i386 build (preset linux32): the ELF32 plug-ins of the binary contract (records,
 #     symbols, loader), and every scenario flown on the Windows files in the i386 host, whose
-#     journals must match the ELF32 plug-ins' line for line.
+#     journals must match the ELF32 plug-ins' line for line;
+#   - the sanitize build (preset sanitize): every plug-in under the random driver with
+#     AddressSanitizer and UndefinedBehaviorSanitizer, a bounded number of seeds.
 # Extra arguments go to both ctest runs (say -R NAME).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +16,7 @@ if grep -qs 'linux-i386.cmake' build/linux/CMakeCache.txt; then rm -rf build/lin
 bash scripts/setup.sh
 jobs=$(nproc)
 status=0
-for preset in linux linux32; do
+for preset in linux linux32 sanitize; do
   echo "== $preset"
   cmake --preset $preset >/dev/null
   cmake --build --preset $preset -j "$jobs"

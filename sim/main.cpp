@@ -1,6 +1,8 @@
 // tarvox: fly a flight in the emulated host and see and hear what the crew did.
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -19,6 +21,7 @@
 #include "host/windows.h"
 #include "sim/audio.h"
 #include "sim/builtin.h"
+#include "sim/chaos.h"
 #include "sim/names.h"
 #include "sim/phrases.h"
 #include "sim/runner.h"
@@ -26,6 +29,9 @@
 #include "sim/snapshot.h"
 #include "sim/spot_labels.h"
 #include "sim/timeline.h"
+
+// Set by AddressSanitizer's runtime where the program runs with it.
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
 
 namespace {
 
@@ -42,6 +48,14 @@ Usage:
                                         draw a panel as it looks at a simulator time
   tarvox bench [SCENARIO] [--runs N]    update cycles per second over whole flights
   tarvox labels [PANEL]                 the click spot labels a scenario can use
+  tarvox chaos [--seed S] [--seeds N] [--ticks T] [--verbose] [--gauges DIR]
+                                        the random driver: every plug-in of the panel under
+                                        random clicks, dial turns, crew variables, tokens
+                                        (NaN and infinities too), windows, screens, damaged
+                                        voice and settings files and reloads, seeds S to
+                                        S+N-1, T update cycles each (default: seed 1, one
+                                        seed, 20000 cycles); a crash, a sanitizer's report or
+                                        a hang prints the seed and tick that replay it
   tarvox help                           this text
 
 Fly options:
@@ -87,6 +101,9 @@ struct Args {
   bool no_sim_root = false;
   double speed = 1.0;
   int runs = 5;
+  uint64_t seed = 1;
+  int64_t seeds = 1, ticks = 20000;
+  bool verbose = false;
 };
 
 struct UsageError : std::runtime_error {
@@ -142,7 +159,17 @@ Args parse_args(int argc, char **argv) {
       std::string s = value(o);
       a.runs = std::atoi(s.c_str());
       if (a.runs < 1 || a.runs > 1000) throw UsageError("--runs needs a number from 1 to 1000, not " + s);
-    } else if (!o.empty() && o[0] == '-') throw UsageError("unknown option " + o + " (see tarvox --help)");
+    } else if (o == "--seed" || o == "--seeds" || o == "--ticks") {
+      std::string s = value(o);
+      char *end = nullptr;
+      unsigned long long n = std::strtoull(s.c_str(), &end, 10);
+      if (s.empty() || !end || *end || s[0] == '-' || (o != "--seed" && n == 0))
+        throw UsageError(o + " needs a whole number" + (o == "--seed" ? "" : " above 0") + ", not " + s);
+      if (o == "--seed") a.seed = n;
+      else if (o == "--seeds") a.seeds = static_cast<int64_t>(std::min(n, 1000000000ull));
+      else a.ticks = static_cast<int64_t>(std::min(n, 1000000000000ull));
+    } else if (o == "--verbose" || o == "-v") a.verbose = true;
+    else if (!o.empty() && o[0] == '-') throw UsageError("unknown option " + o + " (see tarvox --help)");
     else a.positional.push_back(o);
   }
   return a;
@@ -392,6 +419,60 @@ int bench(const Args &a) {
   return 0;
 }
 
+// What a crash, a sanitizer's report or a hang leaves on stderr: where the random driver was.
+extern "C" void chaos_report_death() {
+  std::string where = sim::chaos_where();
+  std::fprintf(stderr, "tarvox chaos: FAILED at %s (replay: tarvox chaos --seed <seed> --ticks <tick+1>)\n",
+               where.c_str());
+}
+
+void chaos_on_signal(int sig) {
+  chaos_report_death();
+  if (sig == SIGALRM) {
+    std::fprintf(stderr, "tarvox chaos: the seed ran past its time limit (a hang)\n");
+    std::_Exit(1);
+  }
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+int chaos(const Args &a) {
+  if (!a.positional.empty()) throw UsageError("chaos takes no scenario");
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGALRM}) std::signal(sig, chaos_on_signal);
+  if (&__sanitizer_set_death_callback) __sanitizer_set_death_callback(chaos_report_death);
+  fs::path work = fs::temp_directory_path() / ("tarvox-chaos-" + std::to_string(getpid()));
+  int64_t ticks = 0, actions = 0;
+  auto t0 = std::chrono::steady_clock::now();
+  for (int64_t i = 0; i < a.seeds; ++i) {
+    sim::ChaosOptions o;
+    o.seed = a.seed + static_cast<uint64_t>(i);
+    o.ticks = a.ticks;
+    o.gauge_dir = a.gauges;
+    o.work_dir = work.string();
+    if (a.verbose)
+      o.log = [](int64_t tick, const std::string &what) {
+        std::printf("%10lld  %s\n", static_cast<long long>(tick), what.c_str());
+      };
+    // A seed that runs far slower than the host's worst pace is a hang.
+    alarm(static_cast<unsigned>(120 + a.ticks / 500));
+    sim::ChaosResult r = sim::run_chaos(o);
+    alarm(0);
+    ticks += r.ticks;
+    actions += r.actions;
+    std::printf("seed %llu: %lld update cycles clean, %lld actions, %d plug-ins\n",
+                static_cast<unsigned long long>(o.seed), static_cast<long long>(r.ticks),
+                static_cast<long long>(r.actions), r.plugins);
+    std::fflush(stdout);
+  }
+  std::error_code ec;
+  fs::remove_all(work, ec);
+  double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::printf("chaos: %lld seeds from %llu, %lld update cycles and %lld actions run clean in %.1f s\n",
+              static_cast<long long>(a.seeds), static_cast<unsigned long long>(a.seed),
+              static_cast<long long>(ticks), static_cast<long long>(actions), s);
+  return 0;
+}
+
 int labels(const Args &a) {
   std::vector<std::string> panels = a.positional.empty() ? sim::labelled_plugins() : a.positional;
   for (const auto &p : panels) {
@@ -417,6 +498,7 @@ int main(int argc, char **argv) {
     if (a.command == "snapshot") return snapshot(a);
     if (a.command == "bench") return bench(a);
     if (a.command == "labels") return labels(a);
+    if (a.command == "chaos") return chaos(a);
     throw UsageError("unknown command \"" + a.command + "\" (see tarvox --help)");
   } catch (const UsageError &e) {
     std::fprintf(stderr, "tarvox: %s\n", e.what());
