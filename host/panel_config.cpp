@@ -1,5 +1,6 @@
 #include "host/panel_config.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -20,7 +21,18 @@ bool parse_number(const std::string &text, double *out) {
   char *end = nullptr;
   double v = std::strtod(t.c_str(), &end);
   if (end == t.c_str() || trim(end) != "") return false;
+  // strtod also reads "nan", "inf" and 1e999; no position, size or ident is one of those.
+  if (!std::isfinite(v)) return false;
   *out = v;
+  return true;
+}
+
+// A whole number the host keeps as an int: the fraction is dropped, as it always was, but a
+// value past an int's range is refused rather than converted.
+bool parse_int(const std::string &text, int *out) {
+  double v;
+  if (!parse_number(text, &v) || v <= -2147483649.0 || v >= 2147483648.0) return false;
+  *out = static_cast<int>(v);
   return true;
 }
 
@@ -44,9 +56,7 @@ bool parse_gauge(const std::string &text, GaugeLine *g) {
   int *fields[] = {&g->x, &g->y, &g->w, &g->h};
   for (size_t i = 1; i < parts.size(); ++i) {
     if (i > 4) return false;
-    double v;
-    if (!parse_number(parts[i], &v)) return false;
-    *fields[i - 1] = static_cast<int>(v);
+    if (!parse_int(parts[i], fields[i - 1])) return false;
   }
   return true;
 }
@@ -108,8 +118,7 @@ PanelConfig parse_panel_config(const std::string &text, const std::string &sourc
     WindowSpec &w = windows[it->second];
     double a, b;
     if (key == "ident") {
-      if (!parse_number(value, &a)) fail(source, line, "ident is not a number: " + value);
-      w.ident = static_cast<int>(a);
+      if (!parse_int(value, &w.ident)) fail(source, line, "ident is not a number: " + value);
     } else if (key == "window_pos") {
       if (!parse_pair(value, &a, &b)) fail(source, line, "window_pos wants x,y: " + value);
       w.pos_x = a;

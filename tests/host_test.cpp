@@ -135,6 +135,11 @@ TEST(PanelConfig, MalformedLinesAreReportedWithTheirNumber) {
       {"ident=4\n", "panel.cfg:1: key outside any section"},
       {"[Window00]\ngauge00=nobang, 1,2\n", "panel.cfg:2: gauge line"},
       {"[Window00]\nwindow_pos=5\n", "panel.cfg:2: window_pos"},
+      // Numbers strtod reads but an int or a screen cannot hold.
+      {"[Window00]\nident=2350023500\n", "panel.cfg:2: ident is not a number"},
+      {"[Window00]\nwindow_pos=nan,0.5\n", "panel.cfg:2: window_pos"},
+      {"[Window00]\nwindow_size=1,inf\n", "panel.cfg:2: window_size"},
+      {"[Window00]\ngauge00=a!b, 1e12,0\n", "panel.cfg:2: gauge line"},
   };
   for (const auto &c : cases) {
     try {
