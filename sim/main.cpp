@@ -82,7 +82,8 @@ Host options (fly, snapshot, bench):
                       DIR/Tarvox/Zentra 747 Edition/tarvox747.ini; default: this build's
                       simroot (the generated voice pack and settings) when it is there
   --no-sim-root       no such folder: every voice plays 1.5 s, the settings file is missing
-  --gauges DIR        where the .gau plug-ins are (default: this build's)
+  --gauges DIR        where the .gau plug-ins are (default: this build's); the 32-bit
+                      tarvox takes ELF and Windows (PE32) plug-ins alike, by each file's header
   --phrases FILE      a phrase catalogue (path<TAB>words) added to the built-in one
   --assets DIR        the panel bitmaps (snapshot; default: this build's)
 
@@ -213,7 +214,11 @@ std::string sim_root(const Args &a, std::string *how) {
 
 sim::RunOptions run_options(const Args &a, std::string *sim_root_how = nullptr) {
   sim::RunOptions o;
-  if (!a.gauges.empty()) o.host.gauge_dir = a.gauges;
+  if (!a.gauges.empty()) {
+    std::error_code ec;
+    if (!fs::is_directory(a.gauges, ec)) throw UsageError("--gauges " + a.gauges + " is not a folder");
+    o.host.gauge_dir = a.gauges;
+  }
   std::string how;
   o.host.sim_root = sim_root(a, &how);
   if (sim_root_how) *sim_root_how = how;
