@@ -173,6 +173,31 @@ TEST(WindowsPlugIns, TheWholePanelLoadsFromAFolderOfWindowsFiles) {
   h.run(36);
 }
 
+int mapping_count() {
+  std::ifstream maps("/proc/self/maps");
+  int n = 0;
+  for (std::string line; std::getline(maps, line);) ++n;
+  return n;
+}
+
+// Each load maps an image, takes a thread-local data slot of 64 and runs DllMain; each unload
+// gives all of it back, so loads without end leave nothing behind.
+TEST(WindowsPlugIns, LoadsAndUnloadsWithoutEndLeaveNothingBehind) {
+  SKIP_WITHOUT_WINDOWS_FILES();
+  host::Host h{options()};
+  h.load(windows_gauge("oxytest"));
+  h.unload("oxytest");
+  const int mappings = mapping_count();
+  for (int i = 0; i < 80; ++i) {
+    h.load(windows_gauge("oxytest"));
+    h.run(1);
+    h.unload("oxytest");
+  }
+  EXPECT_EQ(mapping_count(), mappings);
+  EXPECT_EQ(pe::module_named("oxytest.gau"), nullptr);
+  EXPECT_EQ(h.sound_library_refs(), 0);
+}
+
 // --- driven exactly as the ELF plug-in ------------------------------------------------------
 
 constexpr int kLever = 0, kMask = 1, kClose = 2;
