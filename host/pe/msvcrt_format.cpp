@@ -12,7 +12,7 @@ namespace host::pe {
 
 namespace {
 
-struct Spec {
+struct Directive {
   bool left = false, plus = false, space = false, alt = false, zero = false;
   int width = 0;
   int precision = -1;
@@ -21,7 +21,7 @@ struct Spec {
 };
 
 // Lays out sign or prefix, padding and body in the field.
-void emit(std::string &out, const Spec &s, const std::string &prefix, const std::string &body,
+void emit(std::string &out, const Directive &s, const std::string &prefix, const std::string &body,
           bool zero_pad) {
   size_t len = prefix.size() + body.size();
   size_t pad = s.width > 0 && static_cast<size_t>(s.width) > len ? s.width - len : 0;
@@ -34,17 +34,17 @@ void emit(std::string &out, const Spec &s, const std::string &prefix, const std:
   }
 }
 
-void format_integer(std::string &out, const Spec &s, va_list &ap) {
+void format_integer(std::string &out, const Directive &s, va_list &ap) {
   bool is_signed = s.conversion == 'd' || s.conversion == 'i';
   uint64_t magnitude;
   bool negative = false;
-  if (s.size == Spec::kLongLong) {
+  if (s.size == Directive::kLongLong) {
     int64_t v = va_arg(ap, int64_t);
     negative = is_signed && v < 0;
     magnitude = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
   } else {
     uint32_t raw = va_arg(ap, uint32_t);
-    if (s.size == Spec::kShort) raw = is_signed ? static_cast<uint32_t>(static_cast<int16_t>(raw))
+    if (s.size == Directive::kShort) raw = is_signed ? static_cast<uint32_t>(static_cast<int16_t>(raw))
                                                 : static_cast<uint16_t>(raw);
     int32_t v = static_cast<int32_t>(raw);
     negative = is_signed && v < 0;
@@ -161,7 +161,7 @@ std::string special(const char *word, int decimals, bool point) {
   return cut.empty() && !point ? "1" : "1." + cut;
 }
 
-void format_float(std::string &out, const Spec &s, va_list &ap) {
+void format_float(std::string &out, const Directive &s, va_list &ap) {
   // long double is double in msvcrt: %Lf takes the same 8 bytes.
   double v = va_arg(ap, double);
   char c = s.conversion;
@@ -228,7 +228,7 @@ std::string msvcrt_format(const char *format, va_list args) {
       continue;
     }
     ++p;
-    Spec s;
+    Directive s;
     for (;; ++p) {
       if (*p == '-') s.left = true;
       else if (*p == '+') s.plus = true;
@@ -259,26 +259,26 @@ std::string msvcrt_format(const char *format, va_list args) {
       }
     }
     if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
-      s.size = Spec::kLongLong;
+      s.size = Directive::kLongLong;
       p += 3;
     } else if (p[0] == 'I' && p[1] == '3' && p[2] == '2') {
       p += 3;
     } else if (p[0] == 'I') {
       ++p;  // pointer-sized: 32 bits here
     } else if (p[0] == 'l' && p[1] == 'l') {
-      s.size = Spec::kLongLong;
+      s.size = Directive::kLongLong;
       p += 2;
     } else if (*p == 'l') {
-      s.size = Spec::kLong;
+      s.size = Directive::kLong;
       ++p;
     } else if (*p == 'h') {
-      s.size = Spec::kShort;
+      s.size = Directive::kShort;
       ++p;
     } else if (*p == 'L') {
-      s.size = Spec::kLongDouble;
+      s.size = Directive::kLongDouble;
       ++p;
     } else if (*p == 'w') {
-      s.size = Spec::kWide;
+      s.size = Directive::kWide;
       ++p;
     }
     s.conversion = *p;
@@ -293,13 +293,13 @@ std::string msvcrt_format(const char *format, va_list args) {
         break;
       case 'c': case 'C': {
         int v = va_arg(ap, int);
-        bool wide = s.conversion == 'C' || s.size == Spec::kLong || s.size == Spec::kWide;
+        bool wide = s.conversion == 'C' || s.size == Directive::kLong || s.size == Directive::kWide;
         if (wide) v = (v & 0xffff) < 0x100 ? (v & 0xff) : '?';
         emit(out, s, "", std::string(1, static_cast<char>(v)), false);
         break;
       }
       case 's': case 'S': {
-        bool wide = s.conversion == 'S' || s.size == Spec::kLong || s.size == Spec::kWide;
+        bool wide = s.conversion == 'S' || s.size == Directive::kLong || s.size == Directive::kWide;
         std::string text;
         if (wide) {
           const wchar16 *w = va_arg(ap, const wchar16 *);
