@@ -46,6 +46,9 @@ class Bar : public ::testing::Test {
     host_->load("deckbar");
     host_->run(1);  // the first drawing resets the bar
     host_->set_crew("mode", 1000);
+    // The flight plan's cruise level, as dispatch gives it: without one the first officer's
+    // "one thousand to go" would be called at the gate (its threshold is then -1000 ft).
+    host_->set_crew("cruisealt", 350);
     host_->journal().clear();
   }
 
