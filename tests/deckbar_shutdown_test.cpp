@@ -212,5 +212,37 @@ TEST_F(DeckbarShutdownTest, SecondLandingInTheSameLoad) {
   EXPECT_EQ(crew("mode"), 50000);
 }
 
+// The hand-over: the landing checklist read, touchdown, the after-landing flow's `mode` 10000,
+// the parking brake's clean-up, and the shutdown checklist to `mode` 50000.
+TEST_F(DeckbarShutdownTest, FromTheLandingToTheEndOfTheFlight) {
+  set("mode", 5000);
+  set("da", -1000);
+  host().set_token(60, 0);
+  host().set_token(74, 3000);
+  host().set_token(614, 900);
+  host().run(1);
+  start_phase(kLDG);
+  for (double d : {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110}) dial(d, 100);
+  ASSERT_EQ(sounds().back(), voice("ldg\\landing.wav"));
+  host().set_token(74, 10);
+  host().set_token(614, 0);
+  host().set_token(60, 1);
+  host().set_token(61, 20);
+  host().run(1360);  // the flow, and the dial wound back from 110
+  EXPECT_EQ(crew("mode"), 10000);
+  EXPECT_EQ(crew("checklist"), 0);
+  EXPECT_EQ(sounds().back(), voice("aldg\\2.wav"));
+  const int64_t t = park();
+  host().run(240);
+  EXPECT_EQ(sounds().back(), voice("shutdown\\readyshutdown.wav"));
+  EXPECT_EQ(since(t).front(), "+0 say shutdown\\apubus.wav");
+  checklist(60);
+  host().run(60);
+  EXPECT_EQ(sounds().back(), voice("shutdown\\8.wav"));
+  EXPECT_EQ(crew("mode"), 50000);
+  EXPECT_EQ(crew("checklist"), 0);
+  EXPECT_EQ(crew("intercom"), 6);
+}
+
 }  // namespace
 }  // namespace deckbar_test
