@@ -472,7 +472,8 @@ std::optional<int64_t> parse_duration(const std::string &text) {
     else if (unit == "s") seconds += *v;
     else if (unit == "ms") seconds += *v / 1000;
     else if (unit == "t") {
-      if (*v != std::floor(*v)) return std::nullopt;
+      // Whole ticks, and no more than the longest time a duration may say (1e8 s).
+      if (*v != std::floor(*v) || *v < 0 || *v > 1e8 * kTicks - ticks) return std::nullopt;
       ticks += static_cast<int64_t>(*v);
     } else {
       return std::nullopt;

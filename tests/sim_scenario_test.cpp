@@ -23,7 +23,9 @@ TEST(ScenarioTimes, DurationsAndClockTimesInTicks) {
     ASSERT_TRUE(d) << text;
     EXPECT_EQ(*d, ticks) << text;
   }
-  for (const char *bad : {"", "s", "2", "2x", "-1s", "1:3", "1:60", "1.5t", "abc"})
+  // Past the longest duration (1e8 s) in ticks, in one piece or summed, is refused, not wrapped.
+  for (const char *bad : {"", "s", "2", "2x", "-1s", "1:3", "1:60", "1.5t", "abc", "1e30t",
+                          "1800000001t", "1800000000t1t"})
     EXPECT_FALSE(sim::parse_duration(bad)) << bad;
 }
 
