@@ -382,6 +382,13 @@ std::string chaos_where() {
   return out;
 }
 
+std::string chaos_replay() {
+  char out[128];
+  std::snprintf(out, sizeof out, "tarvox chaos --seed %llu --ticks %lld",
+                static_cast<unsigned long long>(g_seed), static_cast<long long>(g_tick + 1));
+  return out;
+}
+
 ChaosResult run_chaos(const ChaosOptions &o) {
   g_seed = o.seed;
   g_tick = 0;

@@ -34,5 +34,7 @@ ChaosResult run_chaos(const ChaosOptions &options);
 
 // "seed S, tick T, <action>" for the run under way.
 std::string chaos_where();
+// The command that replays the run under way up to the tick it is at.
+std::string chaos_replay();
 
 }  // namespace sim

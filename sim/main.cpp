@@ -33,6 +33,15 @@
 // Set by AddressSanitizer's runtime where the program runs with it.
 extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
 
+// In a sanitizer build every report ends the program through abort(), which the random driver
+// catches to say where it was; leaks are reported too.
+extern "C" __attribute__((used)) const char *__asan_default_options() {
+  return "abort_on_error=1:detect_leaks=1";
+}
+extern "C" __attribute__((used)) const char *__ubsan_default_options() {
+  return "print_stacktrace=1:halt_on_error=1:abort_on_error=1";
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -426,9 +435,8 @@ int bench(const Args &a) {
 
 // What a crash, a sanitizer's report or a hang leaves on stderr: where the random driver was.
 extern "C" void chaos_report_death() {
-  std::string where = sim::chaos_where();
-  std::fprintf(stderr, "tarvox chaos: FAILED at %s (replay: tarvox chaos --seed <seed> --ticks <tick+1>)\n",
-               where.c_str());
+  std::string where = sim::chaos_where(), replay = sim::chaos_replay();
+  std::fprintf(stderr, "tarvox chaos: FAILED at %s (replay: %s)\n", where.c_str(), replay.c_str());
 }
 
 void chaos_on_signal(int sig) {
