@@ -34,9 +34,26 @@ gauge::GaugeHeader g_header;
 const Plugin *g_plugin;
 int32_t g_reset_done;
 
+// What write_whole last wrote into each element's buffer: the logic elements write their own
+// value every tick, mostly the same one, and a text already there need not be made again. Any
+// other write to the element forgets it.
+struct Written {
+  const char *buffer;
+  uint64_t bits;
+};
+Written g_written[kMaxElements];
+
+int slot_of(const ElementHeader *e) {
+  uintptr_t at = reinterpret_cast<uintptr_t>(e), first = reinterpret_cast<uintptr_t>(g_elements);
+  if (at < first || at >= first + sizeof g_elements) return -1;
+  size_t i = (at - first) / sizeof(ElementStore);
+  return &g_elements[i].header == e ? static_cast<int>(i) : -1;
+}
+
 void build_element(int i, const ElementSpec &s) {
   ElementStore &st = g_elements[i];
   memset(&st, 0, sizeof st);
+  g_written[i] = Written{};
   ElementHeader &h = st.header;
   h.kind = s.kind;
   h.resource_id = s.kind == gauge::kString ? -1 : s.resource_id;
@@ -221,6 +238,15 @@ bool format_whole(char *out, double v) {
 // Plain text, or text around one "%.0f" (or a "%.2f" of a whole number), written straight into
 // out; false for anything else.
 bool format_simple(char *out, const char *format, va_list args) {
+  // A text shown as it is ("%s", most value boxes every tick): copied, cut to the buffer.
+  if (format[0] == '%' && format[1] == 's' && format[2] == '\0') {
+    const char *text = va_arg(args, const char *);
+    if (!text) return false;  // the C library's own rendering of a null text
+    size_t at = 0;
+    for (; text[at] && at < static_cast<size_t>(kTextCapacity - 1); ++at) out[at] = text[at];
+    out[at] = '\0';
+    return true;
+  }
   const char *pct = strchr(format, '%');
   char number[40] = "";
   const char *suffix = "";
@@ -249,6 +275,8 @@ void write_text(ElementHeader *e, const char *format, ...) {
   if (e->kind != gauge::kString) return;
   char *out = reinterpret_cast<gauge::String *>(e)->text;
   if (!out) return;
+  int slot = slot_of(e);
+  if (slot >= 0) g_written[slot].buffer = nullptr;
 #ifndef _WIN32
   va_list simple;
   va_start(simple, format);
@@ -266,10 +294,15 @@ void write_whole(ElementHeader *e, double value) {
   if (e->kind != gauge::kString) return;
   char *out = reinterpret_cast<gauge::String *>(e)->text;
   if (!out) return;
+  int slot = slot_of(e);
+  uint64_t bits;
+  memcpy(&bits, &value, sizeof bits);
+  if (slot >= 0 && g_written[slot].buffer == out && g_written[slot].bits == bits) return;
 #ifndef _WIN32
-  if (format_whole(out, value)) return;
+  if (!format_whole(out, value))
 #endif
-  snprintf(out, kTextCapacity, "%.0f", value);
+    snprintf(out, kTextCapacity, "%.0f", value);
+  if (slot >= 0) g_written[slot] = {out, bits};
 }
 
 void hidden_value(ElementHeader *e) {

@@ -52,4 +52,26 @@ TEST(TextFormat, PlainTextAndLongTextAreCutAsTheLibraryCutsThem) {
   EXPECT_EQ(written("%.1f", 2.25), library("%.1f", 2.25)) << "other formats go to the library";
 }
 
+TEST(TextFormat, TextsShownAsTheyAreAreCutAsTheLibraryCutsThem) {
+  auto text = [](const char *format, const char *t) {
+    gauge::String s{};
+    char buffer[frame::kTextCapacity] = {};
+    s.header.kind = gauge::kString;
+    s.text = buffer;
+    frame::write_text(&s.header, format, t);
+    return std::string(buffer);
+  };
+  auto lib = [](const char *format, const char *t) {
+    char buffer[frame::kTextCapacity] = {};
+    std::snprintf(buffer, sizeof buffer, format, t);
+    return std::string(buffer);
+  };
+  const std::string cases[] = {"", "YES", "CPA 251", std::string(127, 'x'), std::string(128, 'y'),
+                               std::string(400, 'z')};
+  for (const auto &c : cases) {
+    EXPECT_EQ(text("%s", c.c_str()), lib("%s", c.c_str())) << c.size();
+    EXPECT_EQ(text("<%s>", c.c_str()), lib("<%s>", c.c_str())) << c.size();
+  }
+}
+
 }  // namespace
