@@ -39,8 +39,10 @@ int32_t g_reset_done;
 // other write to the element forgets it.
 struct Written {
   const char *buffer;
+  const char *format;
   uint64_t bits;
 };
+const char kWhole[] = "%.0f";
 Written g_written[kMaxElements];
 
 int slot_of(const ElementHeader *e) {
@@ -275,19 +277,39 @@ void write_text(ElementHeader *e, const char *format, ...) {
   if (e->kind != gauge::kString) return;
   char *out = reinterpret_cast<gauge::String *>(e)->text;
   if (!out) return;
+  // A value box shows a fixed text ("<---") or one number ("%.0f", "FL%.0f", "%.2f"): the
+  // same number with the same format is the text already there.
   int slot = slot_of(e);
+  const char *pct = strchr(format, '%');
+  bool cacheable = slot >= 0 && (!pct || (pct[1] == '.' && (pct[2] == '0' || pct[2] == '2') &&
+                                           pct[3] == 'f' && !strchr(pct + 4, '%')));
+  uint64_t bits = 0;
+  if (cacheable && pct) {
+    va_list a;
+    va_start(a, format);
+    double v = va_arg(a, double);
+    va_end(a);
+    memcpy(&bits, &v, sizeof bits);
+  }
+  if (cacheable) {
+    const Written &w = g_written[slot];
+    if (w.buffer == out && w.format == format && w.bits == bits) return;
+  }
   if (slot >= 0) g_written[slot].buffer = nullptr;
+  bool done = false;
 #ifndef _WIN32
   va_list simple;
   va_start(simple, format);
-  bool done = format_simple(out, format, simple);
+  done = format_simple(out, format, simple);
   va_end(simple);
-  if (done) return;
 #endif
-  va_list args;
-  va_start(args, format);
-  vsnprintf(out, kTextCapacity, format, args);
-  va_end(args);
+  if (!done) {
+    va_list args;
+    va_start(args, format);
+    vsnprintf(out, kTextCapacity, format, args);
+    va_end(args);
+  }
+  if (cacheable) g_written[slot] = {out, format, bits};
 }
 
 void write_whole(ElementHeader *e, double value) {
@@ -297,12 +319,14 @@ void write_whole(ElementHeader *e, double value) {
   int slot = slot_of(e);
   uint64_t bits;
   memcpy(&bits, &value, sizeof bits);
-  if (slot >= 0 && g_written[slot].buffer == out && g_written[slot].bits == bits) return;
+  if (slot >= 0 && g_written[slot].buffer == out && g_written[slot].format == kWhole &&
+      g_written[slot].bits == bits)
+    return;
 #ifndef _WIN32
   if (!format_whole(out, value))
 #endif
     snprintf(out, kTextCapacity, "%.0f", value);
-  if (slot >= 0) g_written[slot] = {out, bits};
+  if (slot >= 0) g_written[slot] = {out, kWhole, bits};
 }
 
 void hidden_value(ElementHeader *e) {

@@ -399,4 +399,29 @@ TEST(TimedAction, AWindowThatCannotBeFoundStillOpensClosesAndEnds) {
   EXPECT_EQ(h.journal().last(Kind::WindowOpen)->tick, 101 + 41);
 }
 
+// The text writer leaves a box alone when the same number in the same way is already there;
+// any other way of writing in between must show, and the same number again after it too.
+TEST(TextWriter, ABoxShowsEveryChangeOfNumberOrWay) {
+  host::Host h{probe_options()};
+  h.load(testing_support::test_gauge("probe"));
+  auto &g = h.gauge("probe");
+  struct Step {
+    int way, number;
+    const char *shows;
+  } steps[] = {
+      {0, 5, "5"},   {0, 5, "5"},     {1, 5, "FL5"}, {0, 5, "5"},   {2, 5, "<---"}, {0, 5, "5"},
+      {3, 5, "n5"},  {3, 6, "n6"},    {0, 6, "6"},   {4, 6, "6"},   {4, 7, "7"},    {0, 7, "7"},
+      {1, 7, "FL7"}, {1, 7, "FL7"},   {2, 7, "<---"}, {2, 7, "<---"}, {1, 7, "FL7"},
+      {0, 7, "7"},   {3, 7, "n7"},    {0, 7, "7"},   {4, 7, "7"},   {3, 7, "n7"},   {4, 7, "7"},
+  };
+  int i = 0;
+  for (const auto &s : steps) {
+    h.set_crew("probec", s.way);
+    h.set_crew("probed", s.number);
+    h.run(1);
+    EXPECT_EQ(g.text(4), s.shows) << "step " << i;
+    ++i;
+  }
+}
+
 }  // namespace

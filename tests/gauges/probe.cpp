@@ -1,6 +1,8 @@
 // A test gauge of the suite's own: it runs frame mechanics on command, so tests can watch
 // what they do in the journal. Commands arrive in the crew variable `probecmd` and are
 // cleared once done; parameters come in `probea` .. `probed`, `probebtn` and `probewin`.
+#include <cstdio>
+
 #include "frame/module.h"
 #include "frame/remote.h"
 #include "frame/schedule.h"
@@ -82,6 +84,25 @@ double GAUGE_CALL dial_shown(ElementHeader *e) {
   return 0;
 }
 
+// Writes `probed` into its box the way `probec` says, so a test can change the way between
+// cycles: 0 "%.0f", 1 "FL%.0f", 2 a fixed text, 3 "%s" of the number's own words, 4 the
+// element's whole value.
+double GAUGE_CALL writer(ElementHeader *e) {
+  static char words[16];
+  double v = pd.get();
+  switch (pc.get()) {
+    case 0: frame::write_text(e, "%.0f", v); break;
+    case 1: frame::write_text(e, "FL%.0f", v); break;
+    case 2: frame::write_text(e, "<---"); break;
+    case 3:
+      std::snprintf(words, sizeof words, "n%d", pd.get());
+      frame::write_text(e, "%s", words);
+      break;
+    default: frame::write_whole(e, v); break;
+  }
+  return 0;
+}
+
 int32_t last_event;
 int32_t GAUGE_CALL spot(gauge::Point *, uint32_t event) {
   last_event = static_cast<int32_t>(event);
@@ -94,6 +115,7 @@ const frame::ElementSpec kChain[] = {
     frame::overlay(0x1400),
     frame::logic(0, 0, 100, hidden_logic, 615),
     frame::text(0, 20, 100, 10, dial_shown),
+    frame::text(0, 40, 100, 10, writer),
 };
 
 const frame::SpotSpec kSpots[] = {
