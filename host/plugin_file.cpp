@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
 #include <fstream>
+#include <string>
 
 #include "host/host.h"
 
@@ -40,6 +42,37 @@ bool is_windows_image(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   char h[2] = {};
   return in.read(h, 2) && h[0] == 'M' && h[1] == 'Z';
+}
+
+// The ELF kind of this host's own plug-ins: the i386 host loads the ELF32 i386 files of the
+// binary contract, a native host the plug-ins built with it.
+#if defined(__x86_64__)
+constexpr int kElfClass = 2, kElfMachine = 62;
+constexpr const char *kElfKind = "64-bit", *kMachineName = "x86-64";
+#elif defined(__aarch64__)
+constexpr int kElfClass = 2, kElfMachine = 183;
+constexpr const char *kElfKind = "64-bit", *kMachineName = "AArch64";
+#else
+constexpr int kElfClass = 1, kElfMachine = 3;
+constexpr const char *kElfKind = "32-bit", *kMachineName = "i386";
+#endif
+
+// Checks the file is an ELF object of this host's kind before handing it to the loader, so
+// that the error says what is wrong with it.
+void check_elf(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw LoadError(path + ": no such plug-in file");
+  unsigned char h[20] = {};
+  in.read(reinterpret_cast<char *>(h), sizeof h);
+  if (in.gcount() < 20 || std::memcmp(h, "\x7f" "ELF", 4) != 0)
+    throw LoadError(path + ": not a plug-in (not an ELF shared object)");
+  if (h[4] != kElfClass)
+    throw LoadError(path + ": not a " + kElfKind + " plug-in (ELF class " + std::to_string(h[4]) +
+                    "), which this host loads");
+  int machine = h[18] | (h[19] << 8);
+  if (machine != kElfMachine)
+    throw LoadError(path + ": not an " + kMachineName + " plug-in (ELF machine " +
+                    std::to_string(machine) + ")");
 }
 
 std::unique_ptr<PluginFile> open_elf_plugin(const std::string &path) {

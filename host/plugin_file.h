@@ -33,6 +33,10 @@ class PluginFile {
 // Whether the file starts as a Windows executable image does ("MZ"); false when unreadable.
 bool is_windows_image(const std::string &path);
 
+// Checks that the file is an ELF object of this host's own kind before the system's loader
+// sees it, so that the error says what is wrong with it. Throws LoadError naming the file.
+void check_elf(const std::string &path);
+
 // Both throw LoadError naming the file and what is wrong with it.
 std::unique_ptr<PluginFile> open_elf_plugin(const std::string &path);
 std::unique_ptr<PluginFile> open_windows_plugin(const std::string &path);

@@ -188,11 +188,15 @@ TEST_F(FoPanel, LightsShowTheOrdersInForce) {
     press(o.spot);
     h.run(1);
     EXPECT_EQ(light(o.light), 1);
-    if (o.crew) EXPECT_EQ(h.crew(o.crew), 1);
+    if (o.crew) {
+      EXPECT_EQ(h.crew(o.crew), 1);
+    }
     press(o.spot);
     h.run(1);
     EXPECT_EQ(light(o.light), 0);
-    if (o.crew) EXPECT_EQ(h.crew(o.crew), 0);
+    if (o.crew) {
+      EXPECT_EQ(h.crew(o.crew), 0);
+    }
   }
 }
 

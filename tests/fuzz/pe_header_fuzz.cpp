@@ -1,6 +1,7 @@
-// The Windows plug-in reader on any file: the host's test for a Windows image, then its own PE
-// loader's header, section table, relocations and export lookup. Any file ends in an image or a
-// LoadError naming the file; nothing is read or written outside the file or the mapping.
+// The plug-in readers on any file: the host's test for a Windows image, then its own PE
+// loader's header, section table, relocations and export lookup, or the ELF check. Any file
+// ends in an image or a LoadError naming the file; nothing is read or written outside the file
+// or the mapping.
 #include <unistd.h>
 
 #include <cstddef>
@@ -40,7 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   const bool windows = host::is_windows_image(path);
   if (windows != (size >= 2 && data[0] == 'M' && data[1] == 'Z')) abort();
-  if (!windows) return 0;
+  if (!windows) {
+    // The ELF side: the host's own check before the system's loader sees the file.
+    try {
+      host::check_elf(path);
+    } catch (const host::LoadError &e) {
+      if (std::string(e.what()).rfind(path + ": ", 0) != 0) abort();
+    }
+    return 0;
+  }
   try {
     host::pe::Image image(path);
     for (const char *name : {"Linkage", "ImportTable", "DllMain"}) {
