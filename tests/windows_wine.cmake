@@ -24,8 +24,10 @@ if(TARVOX_WINE_TESTS AND TARVOX_WINE AND TARVOX_MINGW_GXX)
   set(TARVOX_WINDOWS_DIR ${CMAKE_SOURCE_DIR}/build/windows CACHE PATH
     "the build folder of the Windows files the tests build, check and fly")
   set(windows_dir ${TARVOX_WINDOWS_DIR})
+  # The native build hands the Windows build its panelgen; the i386 one leaves the Windows
+  # build's own choice alone, so that flying its files never makes them again.
   set(panelgen "")
-  if(TARGET panelgen)
+  if(TARGET panelgen AND NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(panelgen $<TARGET_FILE:panelgen>)
   endif()
 
@@ -34,6 +36,10 @@ if(TARVOX_WINE_TESTS AND TARVOX_WINE AND TARVOX_MINGW_GXX)
             "${TARVOX_ONLY_PLUGINS}")
   set_tests_properties(windows_build PROPERTIES
     FIXTURES_SETUP windows_files TIMEOUT 1800 RESOURCE_LOCK windows_build)
+  # The loader's own suite reads the Windows files too: never while they are being made.
+  if(TEST pe_loader_test)
+    set_tests_properties(pe_loader_test PROPERTIES FIXTURES_REQUIRED windows_files)
+  endif()
 
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     # The 32-bit host loads the Windows files themselves: every scenario and the built-in flight
