@@ -15,14 +15,23 @@ cd "$(dirname "$0")/.."
 if grep -qs 'linux-i386.cmake' build/linux/CMakeCache.txt; then rm -rf build/linux; fi
 bash scripts/setup.sh
 jobs=$(nproc)
-status=0
+status=0 passed=0 failed=0 skipped=0
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 for preset in linux linux32 sanitize; do
   echo "== $preset"
   cmake --preset $preset >/dev/null
   cmake --build --preset $preset -j "$jobs"
-  ctest --preset $preset -j "$jobs" "$@" || status=1
+  ctest --preset $preset -j "$jobs" "$@" | tee "$log" || status=1
+  # CTest's summary: "N% tests passed, F tests failed out of T", skipped ones counted as passed.
+  if summary=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$log" | tail -1) && [ -n "$summary" ]; then
+    read -r f _ _ _ _ t <<<"$summary"
+    s=$(grep -c '\*\*\*Skipped' "$log" || true)
+    failed=$((failed + f)) skipped=$((skipped + s)) passed=$((passed + t - f - s))
+  fi
 done
 if [ -f build/windows/wine.unavailable ]; then
   echo "test: the Wine tests were skipped: $(cat build/windows/wine.unavailable)"
 fi
+echo "all: $passed passed, $failed failed, $skipped skipped"
 exit $status
