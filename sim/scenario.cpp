@@ -161,7 +161,7 @@ std::string read_crew_name(LineReader &r) {
 void read_window(LineReader &r, std::string *title, uint32_t *ident, std::initializer_list<const char *> stops) {
   std::string t = r.peek_quoted() ? r.next("a window title") : r.words_until(stops, "a window title or ident");
   auto v = real(t);
-  if (v && *v >= 0 && *v == std::floor(*v))
+  if (v && *v >= 0 && *v <= 4294967295.0 && *v == std::floor(*v))
     *ident = static_cast<uint32_t>(*v);
   else
     *title = t;
@@ -233,7 +233,9 @@ bool pair_of(const std::string &t, char sep, int *a, int *b) {
   size_t at = t.find(sep);
   if (at == std::string::npos) return false;
   auto x = real(t.substr(0, at)), y = real(t.substr(at + 1));
-  if (!x || !y || *x != std::floor(*x) || *y != std::floor(*y)) return false;
+  // Whole numbers a point or a size can be: far past any screen, never past an int.
+  auto whole = [](double v) { return v == std::floor(v) && v >= -1e9 && v <= 1e9; };
+  if (!x || !y || !whole(*x) || !whole(*y)) return false;
   *a = static_cast<int>(*x);
   *b = static_cast<int>(*y);
   return true;

@@ -141,6 +141,7 @@ TEST(ScenarioErrors, NameTheFileTheLineAndTheReason) {
       {"expect weather fine", "unknown condition \"weather\""},
       {"note \"open quote", "a quoted text is not closed"},
       {"screen big", "WIDTHxHEIGHT"},
+      {"screen 1e89x30", "WIDTHxHEIGHT"},  // a number past an int is refused, not converted
       {"window \"Overhead\" fly", "a window can open, close"},
       {"clock 25:00", "a time of day is HH:MM"},
       {"at 1:00", "a time with no command"},

@@ -18,6 +18,9 @@
 # command over its reader's sources, outside the project's g++ toolchain.
 option(TARVOX_FUZZ "Build and run the fuzz targets of the readers (needs clang and libFuzzer)" ON)
 set(TARVOX_FUZZ_SECONDS 20 CACHE STRING "How long CTest runs each fuzz target, in seconds")
+# The test runs start from one seed, so that a run is the same from one day to the next; a
+# longer hunt (the commands at the top of this file) takes any other, or 0 for a new one each run.
+set(TARVOX_FUZZ_SEED 1 CACHE STRING "libFuzzer's seed for the CTest runs (0: a new one each run)")
 if(NOT TARVOX_FUZZ OR NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
   return()
 endif()
@@ -74,7 +77,7 @@ function(tarvox_fuzz reader)
   add_custom_target(${reader}_fuzz ALL DEPENDS ${exe})
   file(MAKE_DIRECTORY ${fuzz_dir}/corpus/${reader})
   add_test(NAME fuzz.${reader}
-    COMMAND ${exe} -max_total_time=${TARVOX_FUZZ_SECONDS} -timeout=5 -rss_limit_mb=2048
+    COMMAND ${exe} -seed=${TARVOX_FUZZ_SEED} -max_total_time=${TARVOX_FUZZ_SECONDS} -timeout=5 -rss_limit_mb=2048
             -print_final_stats=1 -artifact_prefix=${fuzz_dir}/artifacts/${reader}-
             ${fuzz_dir}/corpus/${reader} ${fuzz_src}/corpus/${reader})
   math(EXPR limit "${TARVOX_FUZZ_SECONDS} + 120")
