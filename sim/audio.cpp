@@ -46,67 +46,69 @@ std::string extension(const std::string &path) {
 }  // namespace
 
 std::vector<VoiceSpan> voice_spans(const std::vector<host::Entry> &entries) {
+  VoiceTracker t;
+  for (const auto &e : entries) t.feed(e);
+  return t.spans();
+}
+
+std::vector<VoiceTracker::Change> VoiceTracker::feed(const host::Entry &e) {
   using host::Kind;
-  struct Active {
-    std::string name, path;
-    bool group = false;
-    std::vector<std::string> queue;  // the rest of its group
-    size_t span = 0;
-  };
-  std::vector<VoiceSpan> spans;
-  std::vector<Active> active;
-  // Group voices due to start this tick, by group name: each list's first file starts next.
-  std::map<std::string, std::vector<std::vector<std::string>>> due;
-  int64_t tick = -1;
+  std::vector<Change> changes;
   auto stop = [&](size_t i, int64_t at) {
-    spans[active[i].span].stop = at;
-    active.erase(active.begin() + static_cast<long>(i));
+    spans_[active_[i].span].stop = at;
+    changes.push_back({active_[i].span, false});
+    active_.erase(active_.begin() + static_cast<long>(i));
   };
-  for (const auto &e : entries) {
-    if (e.tick != tick) {
-      due.clear();
-      tick = e.tick;
-    }
-    switch (e.kind) {
-      case Kind::GroupPlay:
-        if (e.a > 0) due[e.name].push_back(split_files(e.text));
-        break;
-      case Kind::SoundStart: {
-        Active a{e.name, e.text, false, {}, spans.size()};
-        auto it = due.find(e.name);
-        if (it != due.end()) {
-          auto &lists = it->second;
-          for (size_t k = 0; k < lists.size(); ++k) {
-            if (lists[k].empty() || lists[k].front() != e.text) continue;
-            a.group = true;
-            a.queue.assign(lists[k].begin() + 1, lists[k].end());
-            lists.erase(lists.begin() + static_cast<long>(k));
-            break;
-          }
-        }
-        spans.push_back({e.text, e.tick, -1, !a.group && e.a == 1});
-        active.push_back(std::move(a));
-        break;
-      }
-      case Kind::SoundEnd:
-        for (size_t i = 0; i < active.size(); ++i) {
-          if (active[i].name != e.name || active[i].path != e.text || spans[active[i].span].loop) continue;
-          if (active[i].group && !active[i].queue.empty()) due[e.name].push_back(active[i].queue);
-          stop(i, e.tick);
+  if (e.tick != tick_) {
+    due_.clear();
+    tick_ = e.tick;
+  }
+  switch (e.kind) {
+    case Kind::GroupPlay:
+      if (e.a > 0) due_[e.name].push_back(split_files(e.text));
+      break;
+    case Kind::SoundStart: {
+      Active a{e.name, e.text, false, {}, spans_.size()};
+      auto it = due_.find(e.name);
+      if (it != due_.end()) {
+        auto &lists = it->second;
+        for (size_t k = 0; k < lists.size(); ++k) {
+          if (lists[k].empty() || lists[k].front() != e.text) continue;
+          a.group = true;
+          a.queue.assign(lists[k].begin() + 1, lists[k].end());
+          lists.erase(lists.begin() + static_cast<long>(k));
           break;
         }
-        break;
-      case Kind::SoundStop:
-        for (size_t i = active.size(); i-- > 0;)
-          if (!active[i].group && active[i].name == e.name) stop(i, e.tick);
-        break;
-      case Kind::Terminate:
-        for (size_t i = active.size(); i-- > 0;) stop(i, e.tick);
-        break;
-      default: break;
+      }
+      spans_.push_back({e.text, e.tick, -1, !a.group && e.a == 1});
+      changes.push_back({a.span, true});
+      active_.push_back(std::move(a));
+      break;
     }
+    case Kind::SoundEnd:
+      for (size_t i = 0; i < active_.size(); ++i) {
+        if (active_[i].name != e.name || active_[i].path != e.text || spans_[active_[i].span].loop) continue;
+        if (active_[i].group && !active_[i].queue.empty()) due_[e.name].push_back(active_[i].queue);
+        stop(i, e.tick);
+        break;
+      }
+      break;
+    case Kind::SoundStop:
+      for (size_t i = active_.size(); i-- > 0;)
+        if (!active_[i].group && active_[i].name == e.name) stop(i, e.tick);
+      break;
+    case Kind::Terminate:
+      for (size_t i = active_.size(); i-- > 0;) stop(i, e.tick);
+      break;
+    default: break;
   }
-  return spans;
+  return changes;
+}
+
+std::vector<size_t> VoiceTracker::playing() const {
+  std::vector<size_t> out;
+  for (const auto &a : active_) out.push_back(a.span);
+  return out;
 }
 
 int64_t tick_frame(int64_t tick, int64_t from) { return (tick - from) * kFramesPerTick; }

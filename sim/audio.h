@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,6 +27,34 @@ struct VoiceSpan {
 // alias (not a group's), TerminateSounds stops all; a group's next voice is known from the
 // files its PlaySoundGroup listed.
 std::vector<VoiceSpan> voice_spans(const std::vector<host::Entry> &entries);
+
+// The same rules, entry by entry, for a listener that hears the voices as they happen: each
+// entry fed may start voices and stop others. Spans are numbered in the order they started.
+class VoiceTracker {
+ public:
+  struct Change {
+    size_t span;     // index into spans()
+    bool started;    // false: stopped or ended at spans()[span].stop
+  };
+  // Feeds one entry (in journal order) and returns what it started and stopped.
+  std::vector<Change> feed(const host::Entry &e);
+  const std::vector<VoiceSpan> &spans() const { return spans_; }
+  // The spans still playing.
+  std::vector<size_t> playing() const;
+
+ private:
+  struct Active {
+    std::string name, path;
+    bool group = false;
+    std::vector<std::string> queue;  // the rest of its group
+    size_t span = 0;
+  };
+  std::vector<VoiceSpan> spans_;
+  std::vector<Active> active_;
+  // Group voices due to start this tick, by group name: each list's first file starts next.
+  std::map<std::string, std::vector<std::vector<std::string>>> due_;
+  int64_t tick_ = -1;
+};
 
 struct AudioOptions {
   int64_t from = 0;   // first tick heard

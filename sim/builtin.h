@@ -7,6 +7,9 @@
 namespace sim {
 
 const std::string &builtin_flight();
+// At the gate with every panel loaded and nothing more (sim/flights/gate.scn): a flight flown
+// by hand starts here.
+const std::string &gate_flight();
 const std::string &builtin_phrases();
 
 }  // namespace sim

@@ -1,6 +1,8 @@
 // tarvox: fly a flight in the emulated host and see and hear what the crew did.
 #include <unistd.h>
 
+#include <pthread.h>
+
 #include <csignal>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "assets/panelgen/png.h"
@@ -29,6 +32,10 @@
 #include "sim/snapshot.h"
 #include "sim/spot_labels.h"
 #include "sim/timeline.h"
+#ifdef TARVOX_WEB
+#include "sim/live.h"
+#include "sim/web.h"
+#endif
 
 // Set by AddressSanitizer's runtime where the program runs with it.
 extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
@@ -65,6 +72,10 @@ Usage:
                                         S+N-1, T update cycles each (default: seed 1, one
                                         seed, 20000 cycles); a crash, a sanitizer's report or
                                         a hang prints the seed and tick that replay it
+  tarvox serve [SCENARIO] [options]     fly it yourself: the crew live in a web page, with
+                                        its panels, voices and timeline (default: at the
+                                        gate with every panel loaded; a scenario's lines run
+                                        and the page can take over at any time)
   tarvox help                           this text
 
 Fly options:
@@ -84,7 +95,15 @@ Fly options:
   --audio-from TIME   ... the sound file starts here instead
   --audio-to TIME     ... and ends here
 
-Host options (fly, snapshot, bench):
+Serve options:
+  --port N            the page's port (default 8747; 0 for any free one)
+  --listen ADDR       listen on this address instead of 127.0.0.1 (only this machine); the
+                      page then answers to ADDR and the names given with --name
+  --name HOST         another host name the page may be opened by (with --listen)
+  --pause             start paused
+  --speed X           X simulator seconds to a second (default 1: the simulator's pace)
+
+Host options (fly, snapshot, bench, serve):
   --panel FILE        the panel configuration (panel.cfg); default: the built-in one
   --sim-root DIR      the folder standing for the simulator's: voice files under
                       DIR/sound/tarvox/747/..., the settings file under
@@ -114,6 +133,10 @@ struct Args {
   uint64_t seed = 1;
   int64_t seeds = 1, ticks = 20000;
   bool verbose = false;
+  bool pause = false;
+  int port = 8747;
+  std::string listen;
+  std::vector<std::string> names;
 };
 
 struct UsageError : std::runtime_error {
@@ -178,7 +201,16 @@ Args parse_args(int argc, char **argv) {
       if (o == "--seed") a.seed = n;
       else if (o == "--seeds") a.seeds = static_cast<int64_t>(std::min(n, 1000000000ull));
       else a.ticks = static_cast<int64_t>(std::min(n, 1000000000000ull));
-    } else if (o == "--verbose" || o == "-v") a.verbose = true;
+    } else if (o == "--port") {
+      std::string s = value(o);
+      char *end = nullptr;
+      long n = std::strtol(s.c_str(), &end, 10);
+      if (s.empty() || !end || *end || n < 0 || n > 65535) throw UsageError("--port needs a port number from 0 to 65535, not " + s);
+      a.port = static_cast<int>(n);
+    } else if (o == "--listen") a.listen = value(o);
+    else if (o == "--name") a.names.push_back(value(o));
+    else if (o == "--pause") a.pause = true;
+    else if (o == "--verbose" || o == "-v") a.verbose = true;
     else if (!o.empty() && o[0] == '-') throw UsageError("unknown option " + o + " (see tarvox --help)");
     else a.positional.push_back(o);
   }
@@ -486,6 +518,64 @@ int chaos(const Args &a) {
   return 0;
 }
 
+int serve(const Args &a) {
+#ifndef TARVOX_WEB
+  (void)a;
+  throw UsageError("this tarvox was built without its web server: install libcpp-httplib-dev "
+                   "(bash scripts/setup.sh --main does) and build again");
+#else
+  if (a.positional.size() > 1) throw UsageError("serve takes one scenario file");
+  if (!a.names.empty() && a.listen.empty()) throw UsageError("--name goes with --listen");
+  sim::Scenario scenario = a.positional.empty() ? sim::parse_scenario(sim::gate_flight(), "gate.scn")
+                                                : load_scenario(a.positional[0]);
+  sim::Phrases phrases;
+  phrases.add(sim::builtin_phrases());
+  if (!a.phrases.empty() && !phrases.add_file(a.phrases)) throw UsageError("cannot read the phrase catalogue " + a.phrases);
+  sim::LiveOptions lo;
+  std::string root_how;
+  lo.run = run_options(a, &root_how);
+  lo.speed = a.speed;
+  lo.paused = a.pause;
+  lo.asset_dir = a.assets.empty() ? std::string(TARVOX_ASSET_DIR) : a.assets;
+  sim::LiveFlight live(scenario, phrases, lo);
+  sim::WebOptions wo;
+  if (!a.listen.empty()) wo.listen = a.listen;
+  wo.port = a.port;
+  wo.names = a.names;
+  sim::WebServer web(live, wo);
+
+  // Ctrl+C and a plain kill end the flight and the server in order, from a thread of their own.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  try {
+    web.bind();
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "tarvox serve: %s\n", e.what());
+    return kExitError;
+  }
+  std::printf("tarvox serve: the cockpit is at %s\n", web.url().c_str());
+  std::printf("  %s; sim root %s (%s); Ctrl+C stops\n",
+              a.positional.empty() ? "at the gate, every panel loaded" : ("scenario " + a.positional[0]).c_str(),
+              lo.run.host.sim_root.empty() ? "none" : lo.run.host.sim_root.c_str(), root_how.c_str());
+  std::fflush(stdout);
+  std::thread http([&web] { web.serve(); });
+  std::thread signals([&] {
+    int sig = 0;
+    sigwait(&stop_signals, &sig);
+    live.stop();
+  });
+  signals.detach();
+  live.run();
+  web.stop();
+  http.join();
+  std::printf("tarvox serve: stopped at %s\n", sim::format_time(live.tick()).c_str());
+  return 0;
+#endif
+}
+
 int labels(const Args &a) {
   std::vector<std::string> panels = a.positional.empty() ? sim::labelled_plugins() : a.positional;
   for (const auto &p : panels) {
@@ -512,6 +602,7 @@ int main(int argc, char **argv) {
     if (a.command == "bench") return bench(a);
     if (a.command == "labels") return labels(a);
     if (a.command == "chaos") return chaos(a);
+    if (a.command == "serve") return serve(a);
     throw UsageError("unknown command \"" + a.command + "\" (see tarvox --help)");
   } catch (const UsageError &e) {
     std::fprintf(stderr, "tarvox: %s\n", e.what());

@@ -108,6 +108,7 @@ void Runner::step() {
   ++cycles_;
   check_pending();
   run_actions();
+  if (on_step) on_step();
   int64_t t = host_->tick();
   if (options_.realtime) {
     double speed = options_.speed > 0 ? options_.speed : 1.0;
@@ -522,6 +523,11 @@ void Runner::run() {
     if (!p->done) check(*p, true);
   pending_.clear();
   if (options_.progress) std::fprintf(stderr, "\r%60s\r", "");
+}
+
+void Runner::fly_on() {
+  ensure_host();
+  for (;;) step();
 }
 
 }  // namespace sim

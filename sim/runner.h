@@ -43,10 +43,16 @@ class Runner {
   // Called with each expectation's outcome as it is decided.
   std::function<void(const Outcome &)> on_outcome;
 
+  // Called after every update cycle the runner makes, with its own actions done (a live host
+  // takes its user's input and keeps its pace here; an exception thrown here ends the flight).
+  std::function<void()> on_step;
+
   // Flies the whole scenario. Throws ScenarioError for a line that cannot be carried out
   // ("<file>:<line>: <reason>"); expectations that fail do not stop the flight (a wait that
   // times out does).
   void run();
+  // After run(): goes on flying, one cycle after another, until on_step throws.
+  void fly_on();
   host::Host &host();
   host::Aircraft &aircraft();
   const std::vector<Outcome> &outcomes() const { return outcomes_; }

@@ -115,4 +115,32 @@ bool draw_panel(const host::Gauge &gauge, const std::string &asset_dir, picture:
   return true;
 }
 
+std::string panel_look(const host::Gauge &gauge) {
+  std::string look;
+  const auto &elements = gauge.elements();
+  auto put = [&look](int64_t v) { look.append(reinterpret_cast<const char *>(&v), sizeof v); };
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const gauge::ElementHeader *e = elements[i];
+    bool hidden = i > 0 && (e->image_flags & gauge::kHidden) != 0;
+    put(hidden ? -1 : e->kind);
+    if (hidden) continue;
+    put(e->resource_id);
+    put(e->x);
+    put(e->y);
+    if (e->kind == gauge::kIcon) {
+      const auto *icon = reinterpret_cast<const gauge::Icon *>(e);
+      int count = static_cast<int>(std::max<uint32_t>(1, icon->image_count));
+      put(std::clamp(static_cast<int>(icon->value), 0, count - 1));
+    } else if (e->kind == gauge::kString) {
+      const auto *s = reinterpret_cast<const gauge::String *>(e);
+      put(s->colour);
+      put(s->box_w);
+      put(s->box_h);
+      look += gauge.text(static_cast<int>(i));
+      look += '\0';
+    }
+  }
+  return look;
+}
+
 }  // namespace sim

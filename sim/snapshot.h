@@ -13,6 +13,11 @@ namespace sim {
 // Draws the gauge; on a missing bitmap or font, returns false with the reason in *error.
 bool draw_panel(const host::Gauge &gauge, const std::string &asset_dir, picture::Raster *out, std::string *error);
 
+// What the picture depends on, as a string: two calls give the same string exactly when
+// draw_panel would draw the same picture (the bitmaps on disk aside). Cheap enough to take
+// every cycle, so a live view redraws a panel only when it changed.
+std::string panel_look(const host::Gauge &gauge);
+
 // The TrueType file standing in for a panel font face ("Courier New", "Quartz",
 // "LTFeltpen Regular").
 std::string substitute_font(const std::string &face, int weight);

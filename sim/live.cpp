@@ -1,0 +1,481 @@
+#include "sim/live.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "assets/panelgen/png.h"
+#include "host/aircraft.h"
+#include "host/windows.h"
+#include "sim/audio.h"
+#include "sim/snapshot.h"
+#include "sim/spot_labels.h"
+#include "sim/timeline.h"
+
+namespace sim {
+
+namespace {
+
+constexpr uint32_t kDialToken = 615, kDialUp = 0x10311, kDialDown = 0x10312, kOpenWindow = 0x103CB,
+                   kCloseWindow = 0x103CC;
+constexpr uint32_t kOnGround = 60, kAirspeed = 61, kAltitude = 74, kHeading = 81, kTimeOfDay = 557;
+const char *const kFlapNames[] = {"UP", "1", "5", "10", "20", "25", "30"};
+// Behind its pace by more than this, the host starts its pace afresh rather than rushing.
+constexpr double kMaxLag = 1.0;
+// Viewers that join late or fall behind get at most this many of the kept events.
+constexpr size_t kResetEvents = 1000;
+
+std::string json_string(const std::string &s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string number(double v) {
+  if (!std::isfinite(v)) return "null";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", v);
+  return buf;
+}
+
+std::string url_escape(const std::string &s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || c == '/') {
+      out += static_cast<char>(c);
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+std::string time_of_day(double seconds) {
+  if (!std::isfinite(seconds)) return "--:--:--";
+  long s = std::lround(seconds);
+  s = ((s % 86400) + 86400) % 86400;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+  return buf;
+}
+
+}  // namespace
+
+LiveFlight::LiveFlight(const Scenario &scenario, const Phrases &phrases, LiveOptions options)
+    : scenario_(scenario), phrases_(phrases), options_(std::move(options)) {
+  options_.run.realtime = false;
+  options_.run.progress = false;
+  options_.run.stop_at = -1;
+  paused_ = options_.paused;
+  speed_ = options_.speed > 0 ? options_.speed : 1.0;
+}
+
+LiveFlight::~LiveFlight() = default;
+
+void LiveFlight::stop() {
+  std::lock_guard<std::mutex> lk(pub_mu_);
+  stopping_ = true;
+  changed_.notify_all();
+}
+
+std::string LiveFlight::voice_root() const {
+  const std::string &root = options_.run.host.sim_root;
+  return root.empty() ? "" : root + "/sound";
+}
+
+int64_t LiveFlight::tick() const {
+  std::lock_guard<std::mutex> lk(pub_mu_);
+  return tick_;
+}
+
+std::string LiveFlight::submit(const Input &input) {
+  std::lock_guard<std::mutex> lk(pub_mu_);
+  if (stopping_) return "the flight has ended";
+  // A page that sends without pause must not grow the queue without end.
+  if (inputs_.size() >= 1000) return "too many inputs waiting for the host";
+  inputs_.push_back(input);
+  changed_.notify_all();
+  return "";
+}
+
+void LiveFlight::publish(const std::string &json) {
+  // Called on the host's thread with pub_mu_ not held.
+  std::lock_guard<std::mutex> lk(pub_mu_);
+  ++seq_;
+  events_.emplace_back(seq_, "{\"seq\":" + std::to_string(seq_) + "," + json + "}");
+  while (events_.size() > options_.keep_events) events_.pop_front();
+  changed_.notify_all();
+}
+
+std::string LiveFlight::voice_url(const std::string &path) const {
+  std::string root = voice_root();
+  if (root.empty() || !runner_) return "";
+  std::string file = runner_->host().map_path(path);
+  std::error_code ec;
+  if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return "";
+  if (file.size() <= root.size() + 1 || file.compare(0, root.size() + 1, root + "/") != 0) return "";
+  return "/voice/" + url_escape(file.substr(root.size() + 1));
+}
+
+std::string LiveFlight::voice_json(size_t span, bool started) const {
+  const VoiceSpan &v = voices_->spans()[span];
+  if (!started)
+    return "\"t\":\"hush\",\"id\":" + std::to_string(span) + ",\"tick\":" + std::to_string(v.stop);
+  return "\"t\":\"voice\",\"id\":" + std::to_string(span) + ",\"tick\":" + std::to_string(v.start) +
+         ",\"loop\":" + (v.loop ? "true" : "false") + ",\"path\":" + json_string(v.path) +
+         ",\"url\":" + json_string(voice_url(v.path));
+}
+
+void LiveFlight::on_entry(const host::Entry &e) {
+  timeline_->add(e);
+  for (const auto &c : voices_->feed(e)) {
+    std::string json = voice_json(c.span, c.started);
+    publish(json);
+    std::lock_guard<std::mutex> lk(pub_mu_);
+    if (c.started) playing_[c.span] = json;
+    else playing_.erase(c.span);
+  }
+}
+
+void LiveFlight::run() {
+  std::unique_lock<std::mutex> host_lock(host_mu_);
+  for (;;) {
+    try {
+      fly_once();
+    } catch (const Restart &) {
+      continue;
+    } catch (const Stopped &) {
+      break;
+    }
+  }
+  runner_.reset();
+}
+
+void LiveFlight::fly_once() {
+  runner_.reset();
+  panels_.clear();
+  next_cycle_.clear();
+  step_budget_ = 0;
+  voices_ = std::make_unique<VoiceTracker>();
+  timeline_ = std::make_unique<Timeline>(phrases_, TimelineOptions{}, [this](const std::string &line) {
+    publish("\"t\":\"line\",\"text\":" + json_string(line));
+  });
+  {
+    std::lock_guard<std::mutex> lk(pub_mu_);
+    ++gen_;
+    events_.clear();
+    playing_.clear();
+    tick_ = 0;
+    changed_.notify_all();
+  }
+  runner_ = std::make_unique<Runner>(scenario_, options_.run);
+  runner_->on_host = [this](host::Host &h) { h.journal().subscribe([this](const host::Entry &e) { on_entry(e); }); };
+  runner_->on_outcome = [this](const Outcome &o) {
+    timeline_->say(o.tick, "check", (o.passed ? "passed: " : "FAILED: ") + o.what + "  (" + o.where + ")" +
+                                        (o.why.empty() ? "" : ": " + o.why));
+  };
+  runner_->on_step = [this] { after_cycle(); };
+  wall0_ = std::chrono::steady_clock::now();
+  tick0_ = 0;
+  scenario_status_ = scenario_.lines.empty() ? "none" : "running";
+  publish_state();
+  // Input that came before the first cycle (a restart's page clicking at once) waits for it.
+  try {
+    runner_->run();
+    scenario_status_ = scenario_.lines.empty() ? "none" : "done";
+  } catch (const std::exception &e) {
+    scenario_status_ = std::string("stopped: ") + e.what();
+    timeline_->say(runner_->host().tick(), "scenario", std::string("stopped: ") + e.what());
+  }
+  publish_state();
+  runner_->fly_on();
+}
+
+void LiveFlight::take_inputs(bool *restart) {
+  // The host thread, host_mu_ held. Input held back last cycle goes first.
+  std::vector<Input> batch;
+  batch.swap(next_cycle_);
+  {
+    std::lock_guard<std::mutex> lk(pub_mu_);
+    batch.insert(batch.end(), inputs_.begin(), inputs_.end());
+    inputs_.clear();
+  }
+  host::Host &h = runner_->host();
+  std::set<std::string> pressed;
+  for (size_t i = 0; i < batch.size(); ++i) {
+    const Input &in = batch[i];
+    switch (in.kind) {
+      case Input::Press:
+      case Input::Release: {
+        if (!h.has_gauge(in.gauge)) break;
+        if (in.kind == Input::Release && pressed.count(in.gauge)) {
+          // Pressed and let go between two cycles: the panel sees the button down for one
+          // cycle first, as with a quick click of the simulator's.
+          next_cycle_.assign(batch.begin() + static_cast<long>(i), batch.end());
+          return;
+        }
+        if (in.kind == Input::Press) {
+          pressed.insert(in.gauge);
+          if (in.right) h.right_press(in.gauge, in.x, in.y);
+          else h.press(in.gauge, in.x, in.y);
+        } else {
+          if (in.right) h.right_release(in.gauge);
+          else h.release(in.gauge, in.x, in.y);
+        }
+        break;
+      }
+      case Input::Dial:
+        for (int k = 0; k < std::abs(in.count); ++k) h.key_event(in.count > 0 ? kDialUp : kDialDown, 0, "captain");
+        break;
+      case Input::Window:
+        h.key_event(in.open ? kOpenWindow : kCloseWindow, in.count, "captain");
+        break;
+      case Input::Pause:
+      case Input::Resume: {
+        std::lock_guard<std::mutex> lk(pub_mu_);
+        paused_ = in.kind == Input::Pause;
+        step_budget_ = 0;
+        break;
+      }
+      case Input::Step: {
+        std::lock_guard<std::mutex> lk(pub_mu_);
+        paused_ = true;
+        step_budget_ = std::clamp(in.count, 1, 18 * 3600);
+        break;
+      }
+      case Input::Speed: {
+        std::lock_guard<std::mutex> lk(pub_mu_);
+        speed_ = std::clamp(in.value, 0.05, 1000.0);
+        wall0_ = std::chrono::steady_clock::now();
+        tick0_ = h.tick();
+        break;
+      }
+      case Input::Restart:
+        *restart = true;
+        return;
+    }
+  }
+}
+
+void LiveFlight::after_cycle() {
+  // The host thread, host_mu_ held: the cycle is done.
+  host::Host &h = runner_->host();
+  for (const auto &w : h.windows().panels()) {
+    if (!w.open) continue;
+    for (const auto &line : w.spec.gauges) {
+      if (!h.has_gauge(line.module)) continue;
+      PanelState &p = panels_[line.module];
+      std::string look = panel_look(h.gauge(line.module));
+      if (look != p.look || p.version == 0) {
+        p.look = std::move(look);
+        ++p.version;
+      }
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lk(pub_mu_);
+    if (step_budget_ > 0 && --step_budget_ == 0) paused_ = true;
+  }
+  publish_state();
+
+  // Between cycles the host is free: viewers may draw, and the person's input comes in.
+  bool was_paused = false, held = false;
+  auto relock = [this] { host_mu_.lock(); };
+  host_mu_.unlock();
+  std::unique_lock<std::mutex> lk(pub_mu_);
+  for (;;) {
+    if (stopping_) {
+      lk.unlock();
+      relock();
+      throw Stopped{};
+    }
+    if (!held && (!inputs_.empty() || !next_cycle_.empty())) {
+      lk.unlock();
+      relock();
+      bool restart = false;
+      take_inputs(&restart);
+      if (restart) throw Restart{};
+      held = !next_cycle_.empty();
+      publish_state();
+      host_mu_.unlock();
+      lk.lock();
+      continue;
+    }
+    if (paused_ && step_budget_ == 0) {
+      was_paused = true;
+      changed_.wait(lk);
+      continue;
+    }
+    if (step_budget_ > 0) break;
+    if (was_paused) {
+      // The pace starts again from here, not from before the pause.
+      wall0_ = std::chrono::steady_clock::now();
+      tick0_ = h.tick();
+      was_paused = false;
+    }
+    double per_second = host::kTicksPerSecond * speed_;
+    auto due = wall0_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>((h.tick() + 1 - tick0_) / per_second));
+    auto now = std::chrono::steady_clock::now();
+    if (now >= due) {
+      lag_ = std::chrono::duration<double>(now - due).count();
+      if (lag_ > kMaxLag) {
+        wall0_ = now;
+        tick0_ = h.tick();
+      }
+      break;
+    }
+    lag_ = 0;
+    changed_.wait_until(lk, due);
+  }
+  lk.unlock();
+  relock();
+}
+
+void LiveFlight::publish_state() {
+  // The host thread, host_mu_ held.
+  host::Host &h = runner_->host();
+  std::string w = "[";
+  int n = 0;
+  for (const auto &win : h.windows().panels()) {
+    if (!win.open) continue;
+    w += (n++ ? "," : "");
+    w += "{\"ident\":" + std::to_string(win.spec.ident) + ",\"title\":" + json_string(win.spec.title) +
+         ",\"x\":" + std::to_string(win.rect.left) + ",\"y\":" + std::to_string(win.rect.top) +
+         ",\"w\":" + std::to_string(win.rect.width()) + ",\"h\":" + std::to_string(win.rect.height()) +
+         ",\"opened\":" + std::to_string(win.opened_tick) + ",\"docked\":" + (win.docked ? "true" : "false") +
+         ",\"gauges\":[";
+    int m = 0;
+    for (const auto &line : win.spec.gauges) {
+      if (!h.has_gauge(line.module)) continue;
+      auto it = panels_.find(line.module);
+      w += (m++ ? "," : "");
+      w += "{\"name\":" + json_string(line.module) + ",\"x\":" + std::to_string(line.x) +
+           ",\"y\":" + std::to_string(line.y) + ",\"w\":" + std::to_string(line.w) +
+           ",\"h\":" + std::to_string(line.h) +
+           ",\"v\":" + std::to_string(it == panels_.end() ? 0 : it->second.version) + "}";
+    }
+    w += "]}";
+  }
+  w += "]";
+  host::Aircraft &a = runner_->aircraft();
+  int detent = std::clamp(a.flap_detent(), 0, host::Aircraft::kFlapDetents - 1);
+  std::string aircraft = "{\"airspeed\":" + number(std::round(h.token(kAirspeed))) +
+                         ",\"altitude\":" + number(std::round(h.token(kAltitude))) +
+                         ",\"heading\":" + number(std::round(h.token(kHeading))) +
+                         ",\"flaps\":" + json_string(kFlapNames[detent]) +
+                         ",\"gear\":" + json_string(a.gear_down() ? "down" : "up") +
+                         ",\"ground\":" + (h.token(kOnGround) != 0 ? "true" : "false") +
+                         ",\"brake\":" + (a.parking_brake() ? "true" : "false") + "}";
+  std::lock_guard<std::mutex> lk(pub_mu_);
+  std::string key = "\"paused\":" + std::string(paused_ ? "true" : "false") + ",\"speed\":" + number(speed_) +
+                    ",\"dial\":" + number(h.token(kDialToken)) + ",\"scenario\":" + json_string(scenario_status_) +
+                    ",\"screen\":{\"w\":" + std::to_string(h.screen().width_px) +
+                    ",\"h\":" + std::to_string(h.screen().height_px) + "},\"aircraft\":" + aircraft +
+                    ",\"windows\":" + w;
+  tick_ = h.tick();
+  state_json_ = "{\"gen\":" + std::to_string(gen_) + ",\"tick\":" + std::to_string(tick_) +
+                ",\"time\":" + json_string(format_time(tick_)) +
+                ",\"clock\":" + json_string(time_of_day(h.token(kTimeOfDay))) + ",\"lag\":" + number(lag_) +
+                "," + key + "}";
+  if (key != state_key_) {
+    state_key_ = std::move(key);
+    ++state_version_;
+    changed_.notify_all();
+  }
+}
+
+std::string LiveFlight::poll(uint64_t gen, uint64_t seq, uint64_t state, std::chrono::milliseconds wait) {
+  std::unique_lock<std::mutex> lk(pub_mu_);
+  changed_.wait_for(lk, wait, [&] {
+    return stopping_ || gen != gen_ || seq != seq_ || state != state_version_;
+  });
+  uint64_t first = events_.empty() ? seq_ + 1 : events_.front().first;
+  bool reset = gen != gen_ || seq > seq_ || seq + 1 < first;
+  std::string out = "{\"gen\":" + std::to_string(gen_) + ",\"seq\":" + std::to_string(seq_) +
+                    ",\"sv\":" + std::to_string(state_version_) + ",\"reset\":" + (reset ? "true" : "false") +
+                    ",\"ended\":" + (stopping_ ? "true" : "false") + ",\"state\":" +
+                    (state_json_.empty() ? "null" : state_json_) + ",\"events\":[";
+  size_t from = 0;
+  if (reset) {
+    from = events_.size() > kResetEvents ? events_.size() - kResetEvents : 0;
+  } else {
+    from = static_cast<size_t>(seq + 1 - first);
+  }
+  for (size_t i = from; i < events_.size(); ++i) {
+    out += (i > from ? "," : "");
+    out += events_[i].second;
+  }
+  out += "]";
+  if (reset) {
+    out += ",\"playing\":[";
+    int n = 0;
+    for (const auto &[id, json] : playing_) out += (n++ ? ",{" : "{") + json + "}";
+    out += "]";
+  }
+  return out + "}";
+}
+
+bool LiveFlight::panel_spots(const std::string &gauge, std::string *json) {
+  std::lock_guard<std::mutex> lk(host_mu_);
+  if (!runner_ || !runner_->host().has_gauge(gauge)) return false;
+  const auto spots = runner_->host().gauge(gauge).spots();
+  const auto &labels = spot_labels(gauge);
+  *json = "[";
+  for (size_t i = 0; i < spots.size(); ++i) {
+    const gauge::ClickSpot *s = spots[i];
+    std::string label = i < labels.size() ? labels[i].label : "#" + std::to_string(i);
+    *json += (i ? "," : "");
+    *json += "{\"label\":" + json_string(label) + ",\"x\":" + std::to_string(s->x) + ",\"y\":" + std::to_string(s->y) +
+             ",\"w\":" + std::to_string(s->w) + ",\"h\":" + std::to_string(s->h) + "}";
+  }
+  *json += "]";
+  return true;
+}
+
+bool LiveFlight::panel_png(const std::string &gauge, std::string *png, std::string *error) {
+  std::lock_guard<std::mutex> lk(host_mu_);
+  if (!runner_ || !runner_->host().has_gauge(gauge)) {
+    *error = gauge + " is not loaded";
+    return false;
+  }
+  const host::Gauge &g = runner_->host().gauge(gauge);
+  PanelState &p = panels_[gauge];
+  std::string look = panel_look(g);
+  if (look != p.look || p.version == 0) {
+    p.look = std::move(look);
+    ++p.version;
+  }
+  if (p.drawn != p.version || p.png.empty()) {
+    picture::Raster r;
+    if (!draw_panel(g, options_.asset_dir, &r, error)) return false;
+    std::vector<uint8_t> bytes = picture::encode_png(r);
+    p.png.assign(bytes.begin(), bytes.end());
+    p.drawn = p.version;
+  }
+  *png = p.png;
+  return true;
+}
+
+}  // namespace sim

@@ -1,0 +1,123 @@
+// A flight flown live: the host in real time on a thread of its own, taking a person's input
+// between its cycles and publishing what a viewer needs (the timeline, the voices as they start
+// and stop, the open windows and how their panels look, the aircraft's main values) for any
+// number of viewers, who never hold the host up.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "sim/phrases.h"
+#include "sim/runner.h"
+#include "sim/scenario.h"
+
+namespace sim {
+
+struct LiveOptions {
+  RunOptions run;            // the host's options (realtime is the live flight's own)
+  double speed = 1.0;        // simulator seconds to a second
+  bool paused = false;       // start paused
+  std::string asset_dir;     // the panel bitmaps
+  size_t keep_events = 4000; // events kept for viewers that fall behind or join late
+};
+
+// What a person does, as it reaches the host.
+struct Input {
+  enum Kind { Press, Release, Dial, Pause, Resume, Step, Restart, Speed, Window } kind = Press;
+  std::string gauge;       // Press, Release
+  int x = 0, y = 0;        // Press, Release: the point in the gauge's own pixels
+  bool right = false;      // Press, Release: the right button
+  int count = 1;           // Dial: steps (negative: down); Step: cycles; Window: ident
+  bool open = true;        // Window
+  double value = 0;        // Speed
+};
+
+class LiveFlight {
+ public:
+  LiveFlight(const Scenario &scenario, const Phrases &phrases, LiveOptions options);
+  ~LiveFlight();
+
+  // Flies on the calling thread until stop(). A scenario's lines run first; when they end (or
+  // a line cannot be carried out) the flight goes on without them.
+  void run();
+  void stop();
+
+  // From any thread; the host takes it before its next cycle. Returns a reason when refused.
+  std::string submit(const Input &input);
+
+  // Waits up to `wait` for anything newer than what the viewer has (`gen`, `seq`, `state`),
+  // then answers as JSON: the state, the events after `seq` (all that are kept, with the voices
+  // still playing, when the viewer is new, behind, or in another generation).
+  std::string poll(uint64_t gen, uint64_t seq, uint64_t state, std::chrono::milliseconds wait);
+
+  // The panel of a loaded gauge as a PNG, drawn as it looks now (cached until it changes).
+  // Returns false with the reason in *error.
+  bool panel_png(const std::string &gauge, std::string *png, std::string *error);
+
+  // A loaded gauge's click spots as JSON ([{"label","x","y","w","h"}], in the gauge's pixels),
+  // so a page can name them; false when the gauge is not loaded.
+  bool panel_spots(const std::string &gauge, std::string *json);
+
+  // The voice pack's folder, "" when there is none.
+  std::string voice_root() const;
+  // The latest cycle completed, and how far the host is behind its pace (seconds).
+  int64_t tick() const;
+
+ private:
+  struct Restart {};
+  struct Stopped {};
+  struct PanelState {
+    std::string look;
+    uint64_t version = 0;
+    uint64_t drawn = 0;  // version the cached picture shows
+    std::string png;
+  };
+
+  void fly_once();
+  void after_cycle();
+  void take_inputs(bool *restart);
+  void publish_state();
+  void publish(const std::string &json);
+  void on_entry(const host::Entry &e);
+  std::string voice_url(const std::string &path) const;
+  std::string voice_json(size_t span, bool started) const;
+
+  const Scenario &scenario_;
+  const Phrases &phrases_;
+  LiveOptions options_;
+
+  // Held by the host's thread whenever the host runs; viewers take it only to draw a panel.
+  std::mutex host_mu_;
+  std::unique_ptr<Runner> runner_;
+  std::unique_ptr<class Timeline> timeline_;
+  std::unique_ptr<class VoiceTracker> voices_;
+  std::map<std::string, PanelState> panels_;
+  std::chrono::steady_clock::time_point wall0_;
+  int64_t tick0_ = 0;
+  int step_budget_ = 0;
+  std::string scenario_status_;
+  std::vector<Input> next_cycle_;  // input held back until the next cycle
+
+  // What viewers read.
+  mutable std::mutex pub_mu_;
+  std::condition_variable changed_;
+  std::deque<std::pair<uint64_t, std::string>> events_;  // (seq, JSON)
+  uint64_t gen_ = 0, seq_ = 0, state_version_ = 0;
+  std::string state_json_, state_key_;
+  int64_t tick_ = 0;
+  double lag_ = 0;
+  bool paused_ = false;
+  double speed_ = 1.0;
+  bool stopping_ = false;
+  std::vector<Input> inputs_;
+  std::map<size_t, std::string> playing_;  // voices playing now, as their start events
+};
+
+}  // namespace sim

@@ -1,0 +1,56 @@
+// The live flight behind a local web page: one page, its script and style, the panels as
+// pictures, the voice pack's files, and a small API the page polls and posts its input to.
+// It answers only requests addressed to itself (Host, and Origin when sent), so another site
+// open in the same browser cannot drive it or read it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/live.h"
+
+namespace sim {
+
+struct WebOptions {
+  std::string listen = "127.0.0.1";  // the address to listen on
+  int port = 8747;                    // 0: any free port
+  std::vector<std::string> names;     // more host names the page may be reached by
+  int threads = 128;                  // requests served at once (each open page holds one poll)
+};
+
+class WebServer {
+ public:
+  WebServer(LiveFlight &live, WebOptions options);
+  ~WebServer();
+  // Binds the socket; returns the port, or throws std::runtime_error saying why it could not.
+  int bind();
+  // Serves until stop() (from another thread or a signal handler's thread).
+  void serve();
+  void stop();
+  // "http://127.0.0.1:8747/" for the bound port.
+  std::string url() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The page's own files, compiled in: "/", "/app.js", "/style.css". nullptr for any other path.
+struct PageFile {
+  const char *type;
+  const std::string *body;
+};
+const PageFile *page_file(const std::string &path);
+
+// Whether a request's Host header (and its Origin header, when it has one) name this server:
+// `allowed` holds "name:port" forms. Exposed for the tests of the rule itself.
+bool same_site(const std::string &host, const std::string &origin, bool has_origin,
+               const std::vector<std::string> &allowed);
+
+// The file under `root` that a voice URL's path (after "/voice/") names, or "" when it names
+// none: an empty or absolute path, a "." or ".." part, a backslash or NUL, anything that leads
+// outside `root` (symbolic links too), or no regular file.
+std::string voice_file(const std::string &root, const std::string &rel);
+
+}  // namespace sim
