@@ -13,13 +13,16 @@ namespace {
 constexpr int kMaxElements = 96;
 constexpr int kMaxSpots = 64;
 
-union ElementStore {
+// Each element in a slot of a power of two bytes, so that finding an element's slot (every
+// text written) is a shift, not a division.
+union alignas(512) ElementStore {
   ElementHeader header;
   gauge::StaticImage image;
   gauge::Slider slider;
   gauge::Icon icon;
   gauge::String string;
 };
+static_assert((sizeof(ElementStore) & (sizeof(ElementStore) - 1)) == 0);
 
 void GAUGE_CALL module_routine() {}
 void GAUGE_CALL gauge_callback(gauge::GaugeHeader *, int32_t service, uint32_t);
@@ -34,13 +37,24 @@ gauge::GaugeHeader g_header;
 const Plugin *g_plugin;
 int32_t g_reset_done;
 
-// What write_whole last wrote into each element's buffer: the logic elements write their own
+// What the writers last wrote into each element's buffer: the logic elements write their own
 // value every tick, mostly the same one, and a text already there need not be made again. Any
-// other write to the element forgets it.
+// other write to the element forgets it. Formats are string constants, known by their address.
+enum class Shape : uint8_t {
+  kUnknown,  // not looked at yet
+  kFixed,    // no conversion: the text as it is
+  kNumber,   // one "%.0f" or "%.2f" with text around it
+  kText,     // "%s" alone
+  kOther,    // anything else: the C library's
+};
 struct Written {
-  const char *buffer;
+  const char *buffer;  // null: nothing remembered
   const char *format;
   uint64_t bits;
+  // The format write_text last had for this element and its shape: most elements write with
+  // one format every tick, and reading it again each time was most of the writer's cost.
+  const char *shaped;
+  Shape shape;
 };
 const char kWhole[] = "%.0f";
 Written g_written[kMaxElements];
@@ -49,7 +63,7 @@ int slot_of(const ElementHeader *e) {
   uintptr_t at = reinterpret_cast<uintptr_t>(e), first = reinterpret_cast<uintptr_t>(g_elements);
   if (at < first || at >= first + sizeof g_elements) return -1;
   size_t i = (at - first) / sizeof(ElementStore);
-  return &g_elements[i].header == e ? static_cast<int>(i) : -1;
+  return (at - first) % sizeof(ElementStore) == 0 ? static_cast<int>(i) : -1;
 }
 
 void build_element(int i, const ElementSpec &s) {
@@ -181,23 +195,6 @@ void install(const Plugin *p) {
 const Plugin &plugin() { return *g_plugin; }
 gauge::GaugeHeader *header() { return &g_header; }
 
-void hide(ElementHeader *e) { e->image_flags |= gauge::kHidden; }
-void show(ElementHeader *e) { e->image_flags &= ~gauge::kHidden; }
-void set_hidden(ElementHeader *e, bool hidden) { hidden ? hide(e) : show(e); }
-void set_lit(ElementHeader *e, bool lit) {
-  if (lit)
-    e->image_flags |= gauge::kLit;
-  else
-    e->image_flags &= ~gauge::kLit;
-}
-bool is_hidden(const ElementHeader *e) { return (e->image_flags & gauge::kHidden) != 0; }
-
-double value_of(const ElementHeader *e) {
-  if (e->kind == gauge::kString) return reinterpret_cast<const gauge::String *>(e)->value;
-  if (e->kind == gauge::kIcon) return reinterpret_cast<const gauge::Icon *>(e)->value;
-  return 0.0;
-}
-
 #ifndef _WIN32
 namespace {
 // Nearly every element writes its text on every tick, most of them one number with "%.0f";
@@ -238,17 +235,8 @@ bool format_whole(char *out, double v) {
 }
 
 // Plain text, or text around one "%.0f" (or a "%.2f" of a whole number), written straight into
-// out; false for anything else.
+// out; false for anything else ("%s" alone is copied by write_text itself).
 bool format_simple(char *out, const char *format, va_list args) {
-  // A text shown as it is ("%s", most value boxes every tick): copied, cut to the buffer.
-  if (format[0] == '%' && format[1] == 's' && format[2] == '\0') {
-    const char *text = va_arg(args, const char *);
-    if (!text) return false;  // the C library's own rendering of a null text
-    size_t at = 0;
-    for (; text[at] && at < static_cast<size_t>(kTextCapacity - 1); ++at) out[at] = text[at];
-    out[at] = '\0';
-    return true;
-  }
   const char *pct = strchr(format, '%');
   char number[40] = "";
   const char *suffix = "";
@@ -273,44 +261,151 @@ bool format_simple(char *out, const char *format, va_list args) {
 }  // namespace
 #endif
 
+namespace {
+Shape shape_of(const char *format) {
+  const char *pct = strchr(format, '%');
+  if (!pct) return Shape::kFixed;
+  if (pct == format && pct[1] == 's' && pct[2] == '\0') return Shape::kText;
+  if (pct[1] == '.' && (pct[2] == '0' || pct[2] == '2') && pct[3] == 'f' && !strchr(pct + 4, '%'))
+    return Shape::kNumber;
+  return Shape::kOther;
+}
+
+// The text of format and its arguments into out, cut to the buffer.
+void render(char *out, const char *format, va_list args) {
+  bool done = false;
+#ifndef _WIN32
+  va_list simple;
+  va_copy(simple, args);
+  done = format_simple(out, format, simple);
+  va_end(simple);
+#endif
+  if (!done) vsnprintf(out, kTextCapacity, format, args);
+}
+
+#ifndef _WIN32
+// A text shown as it is ("%s"), cut to the buffer as the C library cuts it. Most are a few
+// letters: a byte at a time is quicker than the library's string calls.
+inline void copy_text(char *out, const char *text) {
+  size_t at = 0;
+  for (; text[at] && at < static_cast<size_t>(kTextCapacity - 1); ++at) out[at] = text[at];
+  out[at] = '\0';
+}
+#endif
+
+// Everything but the text already there: the shape of a new format, a changed number, a text
+// shown as it is, another format.
+__attribute__((noinline)) void write_new(char *out, int slot, const char *format, va_list args) {
+  Written *w = slot >= 0 ? &g_written[slot] : nullptr;
+  Shape shape;
+  if (w) {
+    if (w->shaped != format || w->shape == Shape::kUnknown) {
+      w->shaped = format;
+      w->shape = shape_of(format);
+    }
+    shape = w->shape;
+  } else {
+    shape = shape_of(format);
+  }
+  // A value box shows a fixed text ("<---") or one number ("%.0f", "FL%.0f", "%.2f"): the
+  // same number with the same format is the text already there.
+  if (w && (shape == Shape::kFixed || shape == Shape::kNumber)) {
+    uint64_t bits = 0;
+    if (shape == Shape::kNumber) {
+      va_list number;
+      va_copy(number, args);
+      double v = va_arg(number, double);
+      va_end(number);
+      memcpy(&bits, &v, sizeof bits);
+    }
+    if (w->buffer == out && w->format == format && w->bits == bits) return;
+    w->buffer = nullptr;
+    render(out, format, args);
+    w->buffer = out;
+    w->format = format;
+    w->bits = bits;
+    return;
+  }
+  if (w) w->buffer = nullptr;
+#ifndef _WIN32
+  // A text shown as it is ("%s", most value boxes every tick): copied, cut to the buffer.
+  if (shape == Shape::kText) {
+    va_list text_arg;
+    va_copy(text_arg, args);
+    const char *text = va_arg(text_arg, const char *);
+    va_end(text_arg);
+    if (text) {
+      copy_text(out, text);
+      return;
+    }
+  }
+#endif
+  render(out, format, args);
+}
+}  // namespace
+
 void write_text(ElementHeader *e, const char *format, ...) {
   if (e->kind != gauge::kString) return;
   char *out = reinterpret_cast<gauge::String *>(e)->text;
   if (!out) return;
-  // A value box shows a fixed text ("<---") or one number ("%.0f", "FL%.0f", "%.2f"): the
-  // same number with the same format is the text already there.
   int slot = slot_of(e);
-  const char *pct = strchr(format, '%');
-  bool cacheable = slot >= 0 && (!pct || (pct[1] == '.' && (pct[2] == '0' || pct[2] == '2') &&
-                                           pct[3] == 'f' && !strchr(pct + 4, '%')));
-  uint64_t bits = 0;
-  if (cacheable && pct) {
-    va_list a;
-    va_start(a, format);
-    double v = va_arg(a, double);
-    va_end(a);
-    memcpy(&bits, &v, sizeof bits);
-  }
-  if (cacheable) {
-    const Written &w = g_written[slot];
-    if (w.buffer == out && w.format == format && w.bits == bits) return;
-  }
-  if (slot >= 0) g_written[slot].buffer = nullptr;
-  bool done = false;
+  va_list args;
+  va_start(args, format);
+  // With the format this element had last time its shape is known: the text already there
+  // (the same fixed text, or the same number) is left as it is, and a text shown as it is is
+  // copied at once.
+  if (slot >= 0) {
+    Written &w = g_written[slot];
+    if (w.shaped == format) {
+      if (w.shape == Shape::kFixed && w.buffer == out && w.format == format && w.bits == 0) {
+        va_end(args);
+        return;
+      }
+      if (w.shape == Shape::kNumber && w.buffer == out && w.format == format) {
+        va_list number;
+        va_copy(number, args);
+        double v = va_arg(number, double);
+        va_end(number);
+        uint64_t bits;
+        memcpy(&bits, &v, sizeof bits);
+        if (w.bits == bits) {
+          va_end(args);
+          return;
+        }
+      }
 #ifndef _WIN32
-  va_list simple;
-  va_start(simple, format);
-  done = format_simple(out, format, simple);
-  va_end(simple);
+      if (w.shape == Shape::kText) {
+        va_list text_arg;
+        va_copy(text_arg, args);
+        const char *text = va_arg(text_arg, const char *);
+        va_end(text_arg);
+        if (text) {
+          w.buffer = nullptr;
+          copy_text(out, text);
+          va_end(args);
+          return;
+        }
+      }
 #endif
-  if (!done) {
-    va_list args;
-    va_start(args, format);
-    vsnprintf(out, kTextCapacity, format, args);
-    va_end(args);
+    }
   }
-  if (cacheable) g_written[slot] = {out, format, bits};
+  write_new(out, slot, format, args);
+  va_end(args);
 }
+
+namespace {
+__attribute__((noinline)) void make_whole(char *out, double value, Written *w, uint64_t bits) {
+#ifndef _WIN32
+  if (!format_whole(out, value))
+#endif
+    snprintf(out, kTextCapacity, "%.0f", value);
+  if (w) {
+    w->buffer = out;
+    w->format = kWhole;
+    w->bits = bits;
+  }
+}
+}  // namespace
 
 void write_whole(ElementHeader *e, double value) {
   if (e->kind != gauge::kString) return;
@@ -319,14 +414,9 @@ void write_whole(ElementHeader *e, double value) {
   int slot = slot_of(e);
   uint64_t bits;
   memcpy(&bits, &value, sizeof bits);
-  if (slot >= 0 && g_written[slot].buffer == out && g_written[slot].format == kWhole &&
-      g_written[slot].bits == bits)
-    return;
-#ifndef _WIN32
-  if (!format_whole(out, value))
-#endif
-    snprintf(out, kTextCapacity, "%.0f", value);
-  if (slot >= 0) g_written[slot] = {out, kWhole, bits};
+  Written *w = slot >= 0 ? &g_written[slot] : nullptr;
+  if (w && w->bits == bits && w->buffer == out && w->format == kWhole) return;
+  make_whole(out, value, w, bits);
 }
 
 void hidden_value(ElementHeader *e) {

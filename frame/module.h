@@ -95,13 +95,23 @@ struct Registrar {
   explicit Registrar(const Plugin &p) { install(&p); }
 };
 
-// Element helpers for value callbacks.
-void hide(ElementHeader *e);
-void show(ElementHeader *e);
-void set_hidden(ElementHeader *e, bool hidden);
-void set_lit(ElementHeader *e, bool lit);
-bool is_hidden(const ElementHeader *e);
-double value_of(const ElementHeader *e);     // a string's or an icon's current value
+// Element helpers for value callbacks, inline: every element calls some of them every tick.
+inline void hide(ElementHeader *e) { e->image_flags |= gauge::kHidden; }
+inline void show(ElementHeader *e) { e->image_flags &= ~gauge::kHidden; }
+inline void set_hidden(ElementHeader *e, bool hidden) { hidden ? hide(e) : show(e); }
+inline void set_lit(ElementHeader *e, bool lit) {
+  if (lit)
+    e->image_flags |= gauge::kLit;
+  else
+    e->image_flags &= ~gauge::kLit;
+}
+inline bool is_hidden(const ElementHeader *e) { return (e->image_flags & gauge::kHidden) != 0; }
+// A string's or an icon's current value.
+inline double value_of(const ElementHeader *e) {
+  if (e->kind == gauge::kString) return reinterpret_cast<const gauge::String *>(e)->value;
+  if (e->kind == gauge::kIcon) return reinterpret_cast<const gauge::Icon *>(e)->value;
+  return 0.0;
+}
 void write_text(ElementHeader *e, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
 // Writes the value as "%.0f" would, without parsing a format (the common case, every tick).
