@@ -4,11 +4,11 @@
 
 namespace frame {
 
-void tick(Timed &t, const Step *steps, int count) {
-  if (t.trigger == 1) ++t.counter;
-  for (int i = 0; i < count; ++i) {
-    const Step &s = steps[i];
-    if (t.counter > s.after && t.state == s.state) {
+void walk(Timed &t, Steps table) {
+  for (int i = 0; i < table.count; ++i) {
+    const Step &s = table.steps[i];
+    if (t.counter <= s.after) break;  // nor any step after it: the table is in order of `after`
+    if (t.state == s.state) {
       if (s.act) s.act();
       if (s.next == kEnd) {
         t.end();
@@ -19,8 +19,7 @@ void tick(Timed &t, const Step *steps, int count) {
   }
 }
 
-void tick(Timed &t, const WindowWork &w) {
-  if (t.trigger == 1) ++t.counter;
+void walk(Timed &t, const WindowWork &w) {
   if (t.counter > w.open_after && t.state == 0) {
     open_panel_window(w.ident);
     t.state = 1;

@@ -30,11 +30,27 @@ struct Step {
 };
 constexpr int32_t kEnd = -1;
 
+// A table of steps, their `after`s never falling from one step to the next. An action stands
+// idle (its counter at 0) on most ticks: the walk stops at the first step the counter has not
+// passed, since no step after it can fire in that tick either (nothing runs to move the
+// counter). A table out of order does not compile.
+struct Steps {
+  const Step *steps;
+  int count;
+
+  template <int N>
+  consteval Steps(const Step (&table)[N]) : steps(table), count(N) {
+    for (int i = 1; i < N; ++i)
+      if (table[i].after < table[i - 1].after) throw "steps out of order of `after`";
+  }
+};
+
+void walk(Timed &t, Steps steps);
+
 // One tick of an action: count while triggered, then walk the steps.
-void tick(Timed &t, const Step *steps, int count);
-template <int N>
-void tick(Timed &t, const Step (&steps)[N]) {
-  tick(t, steps, N);
+inline void tick(Timed &t, Steps steps) {
+  if (t.trigger == 1) ++t.counter;
+  if (t.counter > steps.steps[0].after) walk(t, steps);
 }
 
 // Opening a panel window, clicking into it one or more times and closing it again.
@@ -54,6 +70,11 @@ struct WindowWork {
 };
 
 // State 0 opens, states 1..n click in order, state n+1 closes and ends the action.
-void tick(Timed &t, const WindowWork &work);
+void walk(Timed &t, const WindowWork &work);
+inline void tick(Timed &t, const WindowWork &work) {
+  if (t.trigger == 1) ++t.counter;
+  // Nothing is open yet and it is not time to open: no click or close can be due either.
+  if (t.state != 0 || t.counter > work.open_after) walk(t, work);
+}
 
 }  // namespace frame

@@ -342,6 +342,26 @@ TEST_F(Opsterm, ValuesWithoutAnEntryKeepTheLastText) {
   }
 }
 
+// A field writes again only when its variable changes: it must follow every change, back to a
+// value it showed before too, and keep its text while the value stays.
+TEST_F(Opsterm, FieldsFollowTheirVariableThroughChangesAndBack) {
+  const struct { const char *var; int element; int32_t value; const char *shows; } steps[] = {
+      {"v1", kV1, 140, "140"},           {"v1", kV1, 141, "141"},
+      {"v1", kV1, 140, "140"},           {"padest", kDestination, 0, "Amsterdam"},
+      {"padest", kDestination, 70, "Zurich"}, {"padest", kDestination, 0, "Amsterdam"},
+      {"flttime", kFlightTime, 495, "8.25"},  {"flttime", kFlightTime, 100, "1.67"},
+      {"flttime", kFlightTime, 495, "8.25"},  {"tothrust", kReducedThrust, 0, "Yes"},
+      {"tothrust", kReducedThrust, 7, "No"},  {"tothrust", kReducedThrust, 0, "Yes"},
+  };
+  for (const auto &s : steps) {
+    h.set_crew(s.var, s.value);
+    h.run(1);
+    EXPECT_EQ(text(s.element), s.shows) << s.var << "=" << s.value;
+    h.run(3);
+    EXPECT_EQ(text(s.element), s.shows) << s.var << "=" << s.value << ", ticks later";
+  }
+}
+
 TEST_F(Opsterm, DestinationStepsToTheDashesAndKeepsThemAt72) {
   h.set_crew("padest", 69);
   const char *expected[] = {"Zurich", "-----", "-----", "-----"};

@@ -168,6 +168,25 @@ TEST_F(Opsterm, OnlyTheCompanyFrequencyAnswersAcrossTheWholeBand) {
   EXPECT_EQ(answered, std::vector<std::string>{"131.69"}) << "131.70 must not answer";
 }
 
+// The watch reads the radio again only when its digits change: tuned away and back, it shows
+// and answers as the radio stands at each tick.
+TEST_F(Opsterm, FrequencyWatchFollowsTheRadioAwayAndBack) {
+  h.set_crew("mode", 1000);
+  h.set_crew("timeremain", 10);
+  h.set_token(kCallSwitch, 1);
+  const struct { uint32_t digits; const char *shows; bool answers; } steps[] = {
+      {0x3169, "131.69", true}, {0x3170, "131.70", false}, {0x3169, "131.69", true},
+      {0x83169, "131.69", true}, {0x2250, "122.50", false}, {0x3169, "131.69", true},
+  };
+  for (const auto &s : steps) {
+    h.set_token(kFrequency, packed_frequency(s.digits));
+    h.journal().clear();
+    h.run(2);
+    EXPECT_EQ(text(kFrequencyWatch), s.shows) << std::hex << s.digits;
+    EXPECT_EQ(count_key(kOpenWindow, 51000), s.answers ? 2 : 0) << std::hex << s.digits;
+  }
+}
+
 TEST_F(Opsterm, LastMinuteAnswerIsSentOncePerLoad) {
   const struct { int32_t remaining; int answers; } steps[] = {
       {5, 0}, {4, 0}, {3, 1}, {2, 1}, {1, 1}, {0, 1}, {3, 1},

@@ -155,7 +155,7 @@ constexpr frame::Step kEventCall[] = {
     {0, 20, chime, 1},
     {1, 40, event_open<I>, frame::kEnd},
 };
-constexpr const frame::Step *kEventCalls[] = {kEventCall<0>, kEventCall<1>, kEventCall<2>};
+constexpr frame::Steps kEventCalls[] = {kEventCall<0>, kEventCall<1>, kEventCall<2>};
 static_assert(frame::count(kEventCalls) == kEventCount);
 
 // Once-per-load cabin announcements, made while the flight attendants announce.
@@ -227,7 +227,7 @@ void cabin_events() {
       S.events[i].start();
       if (ev.sick) sick = 1;
     }
-    frame::tick(S.events[i], kEventCalls[i], frame::count(kEventCall<0>));
+    frame::tick(S.events[i], kEventCalls[i]);
   }
 }
 

@@ -97,7 +97,7 @@ void ramp_call() {
   S.window_opened = 0;
 }
 
-const frame::Step kRampSteps[] = {
+constexpr frame::Step kRampSteps[] = {
     {0, 40, ramp_callsign, 0},
     {0, 50, ramp_window, 0},
     {0, 60, ramp_closing, 0},
@@ -121,7 +121,7 @@ void printed_voice() {
   S.window_opened = 0;
 }
 
-const frame::Step kPrintedSteps[] = {
+constexpr frame::Step kPrintedSteps[] = {
     {0, 200, printed_window, 0},
     {0, 220, printed_voice, frame::kEnd},
 };
@@ -250,10 +250,15 @@ const Event kEvents[] = {
 };
 static_assert(sizeof kEvents / sizeof kEvents[0] == kEventCount);
 
-bool due(const Event &ev, int32_t remaining) {
+// Condition A: the crew started and time left.
+bool condition_a(int32_t remaining) { return mode == crew::stage::kClimb && remaining != 0; }
+
+// Every test only reads, so the one that fails on most ticks comes first: the crew idle or the
+// clock at 0 holds back nearly the whole table.
+bool due(const Event &ev, int32_t remaining, bool a) {
+  if (ev.a && !a) return false;
   if (S.done[ev.number] != 0) return false;
   if (remaining < ev.from || remaining >= ev.below) return false;
-  if (ev.a && !(mode == crew::stage::kClimb && remaining != 0)) return false;
   if (ev.b && frame::sound::busy() != 0) return false;
   if (ev.after != 0 && S.done[ev.after] == 0) return false;
   if (S.scenario < 0 || S.scenario > 3 || (ev.scenarios & (1u << S.scenario)) == 0) return false;
@@ -281,10 +286,16 @@ void accept_start() {
 double GAUGE_CALL pre_departure_events(ElementHeader *e) {
   frame::hidden_value(e);
   accept_start();
+  // The clock and the crew's stage are read once, and again after each action (one may move
+  // either).
+  int32_t remaining = timeremain;
+  bool a = condition_a(remaining);
   for (const Event &ev : kEvents) {
-    if (!due(ev, timeremain)) continue;
+    if (!due(ev, remaining, a)) continue;
     ev.act();
     S.done[ev.number] = 1;
+    remaining = timeremain;
+    a = condition_a(remaining);
   }
   tick_call<kCabinCall1>();
   tick_call<kCabinCall2>();

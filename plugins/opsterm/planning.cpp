@@ -109,6 +109,13 @@ const StepperRow kSteppers[] = {
 void show_field(int index, ElementHeader *e) {
   frame::set_lit(e, true);
   const FieldRow &f = kFields[index];
+  // A field's text follows from its variable's value alone: with the same value, into the same
+  // buffer, the text already there is the one it would write again.
+  const uint32_t value = f.var ? unsigned_of(*f.var) : 0;
+  char *buffer = e->kind == gauge::kString ? reinterpret_cast<gauge::String *>(e)->text : nullptr;
+  FieldShown &shown = S.shown[index];
+  if (shown.made != 0 && shown.value == value && shown.buffer == buffer) return;
+  shown = {1, value, buffer};
   if (f.format) {
     frame::write_text(e, f.format, static_cast<double>(unsigned_of(*f.var)) / f.divisor);
     return;

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "frame/schedule.h"
+#include "planning.h"
 
 namespace opsterm {
 
@@ -21,6 +22,24 @@ enum Call : int { kCabinCall1, kCabinCall2, kCabinCall3, kClearance, kFuelLog, k
 // Voice-played flags: the first two cabin calls share one.
 enum Played : int { kCabinChime12, kCabinChime3, kClearanceVoice, kFuelLogVoice,
                     kLoadsheetVoice, kPlayedCount };
+
+// The company frequency watch's reading of the radio: its text, shown in the watch's own
+// buffer, and its hundredths, made again only when the packed digits change (the radio stands
+// still on most ticks).
+struct FrequencyReading {
+  int32_t made;
+  uint32_t packed;
+  char text[32];
+  int32_t hundredths;
+  char *shown_in;
+};
+
+// What a planning field last showed: its variable's value and the text buffer it wrote into.
+struct FieldShown {
+  int32_t made;
+  uint32_t value;
+  char *buffer;
+};
 
 struct State {
   int32_t running;    // the countdown clock counts
@@ -44,6 +63,8 @@ struct State {
   int32_t ramp_closing_added;
   int32_t frequency_pulse;      // the company frequency watch has answered
   int32_t last_minute_done;
+  FrequencyReading frequency;
+  FieldShown shown[kFieldCount];
 };
 
 extern State S;

@@ -77,11 +77,18 @@ double GAUGE_CALL company_frequency_watch(ElementHeader *e) {
   const auto *s = reinterpret_cast<const gauge::String *>(e);
   uint32_t packed;
   memcpy(&packed, &s->value, sizeof packed);
-  char text[32];
-  frequency_text(packed, text, sizeof text);
-  frame::write_text(e, "%s", text);
+  FrequencyReading &f = S.frequency;
+  char *buffer = reinterpret_cast<gauge::String *>(e)->text;
+  if (f.made == 0 || f.packed != packed || f.shown_in != buffer) {
+    frequency_text(packed, f.text, sizeof f.text);
+    f.hundredths = hundredths_of(f.text);
+    f.packed = packed;
+    f.made = 1;
+    f.shown_in = buffer;
+    frame::write_text(e, "%s", f.text);
+  }
   int32_t remaining = timeremain;
-  if (hundredths_of(text) == kCompanyFrequency && mode != 0 && call_switch == 1 &&
+  if (f.hundredths == kCompanyFrequency && mode != 0 && call_switch == 1 &&
       remaining > 5) {
     frame::open_panel_window(window::kCompanyRadio);
     frame::key_event(frame::event::kCallAnswered, 0);
