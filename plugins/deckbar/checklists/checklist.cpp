@@ -26,7 +26,7 @@ void complete(Phase p) {
 
 }  // namespace
 
-void run(const Checklist &c) {
+void walk_rows(const Checklist &c) {
   for (int i = 0; i < c.count; ++i) {
     const Row &r = c.rows[i];
     if (checklist != kPhaseValue[c.phase] || S.command != r.command || mode == 0 ||

@@ -43,7 +43,12 @@ struct Checklist {
 
 // Walks every row in order. A row that fires moves the step, so the rows after it, which need
 // another command or step, stay quiet in the same tick.
-void run(const Checklist &c);
+void walk_rows(const Checklist &c);
+inline void run(const Checklist &c) {
+  // On most ticks another phase runs, or none: then no row can fire, and nothing a row tests
+  // needs to be read.
+  if (checklist == kPhaseValue[c.phase] && mode != 0) walk_rows(c);
+}
 
 template <int N>
 constexpr Checklist checklist_of(Phase p, const Row (&rows)[N]) {

@@ -216,7 +216,7 @@ void retract_one() {
 }
 template <int F>
 constexpr CounterRow kRetractRows[1] = {{45, nullptr, 0, nullptr, retract_one<F>, 0}};
-constexpr const CounterRow *kRetract[kFlapCommandCount] = {
+constexpr CounterRows kRetract[kFlapCommandCount] = {
     kRetractRows<kFlaps10>, kRetractRows<kFlaps5>, kRetractRows<kFlaps1>, kRetractRows<kFlapsUp>};
 
 void flap_commands() {
@@ -227,7 +227,7 @@ void flap_commands() {
   }
   for (int f = 0; f < kFlapCommandCount; ++f) {
     count(T.flap_followup[f]);
-    walk(T.flap_followup[f].counter, kRetract[f], 1);
+    walk(T.flap_followup[f].counter, kRetract[f]);
   }
 }
 
