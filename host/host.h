@@ -67,6 +67,8 @@ class Gauge {
   std::vector<gauge::ClickSpot *> spots() const;
   // Crew variable names in the order the plug-in bound them (every bind, repeats included).
   const std::vector<std::string> &bound_names() const { return bound_; }
+  // The spot a press holds down to repeat once a cycle, -1 for none.
+  int held_spot() const { return held_spot_; }
   // Token ids in the order the plug-in refreshed them at its latest pre-update.
   const std::vector<uint32_t> &refresh_order() const { return refreshed_; }
 

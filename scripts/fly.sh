@@ -8,4 +8,4 @@ if grep -qs 'linux-i386.cmake' build/linux/CMakeCache.txt; then rm -rf build/lin
 bash scripts/setup.sh --main
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$(nproc)" --target plugins panel_bitmaps tarvox >/dev/null
-exec build/linux/bin/tarvox fly "$@"
+exec build/linux/bin/tarvox "${TARVOX_COMMAND:-fly}" "$@"

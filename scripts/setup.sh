@@ -3,9 +3,11 @@
 # what is missing, and registers nothing when i386 programs already run.
 #
 #   setup.sh          everything the tests need: the native build, the i386 build of the
-#                     binary contract, the Windows files (MinGW-w64) and Wine to run them
-#   setup.sh --main   only what the main job needs: the native build of the tarvox command,
-#                     its plug-ins, pictures and voice pack (no i386 packages, Wine or MinGW)
+#                     binary contract, the Windows files (MinGW-w64) and Wine to run them,
+#                     and Debian's Chromium with Playwright (npm) for the cockpit page's tests
+#   setup.sh --main   only what the main job needs: the native build of the tarvox command
+#                     (with its web server for `tarvox serve`), its plug-ins, pictures and
+#                     voice pack (no i386 packages, Wine, MinGW or browser)
 #
 # The i386 build needs a machine that runs i386 programs. Where the kernel refuses 32-bit
 # programs ("Exec format error"), i386 programs are run by qemu-user: it registers Debian's
@@ -15,15 +17,16 @@
 set -euo pipefail
 
 main=(g++ cmake ninja-build make pkg-config file
-      fonts-dejavu-core libstb-dev espeak-ng sox "libsndfile1-dev:$(dpkg --print-architecture)")
+      fonts-dejavu-core libstb-dev espeak-ng sox "libsndfile1-dev:$(dpkg --print-architecture)"
+      libcpp-httplib-dev)
 tests=(googletest g++-multilib libsndfile1:i386
        g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 clang libclang-rt-14-dev
-       valgrind)
+       valgrind chromium)
 
 case "${1:-}" in
   --main) only_main=1 ;;
   "") only_main=0 ;;
-  -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+ -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   *) echo "setup: unknown option '$1' (try --help)" >&2; exit 2 ;;
 esac
 
@@ -51,6 +54,21 @@ if [ $only_main = 1 ]; then
   exit 0
 fi
 install_packages "${main[@]}" "${tests[@]}"
+
+# --- the browser tests: Playwright from npm, driving Debian's Chromium (no browser download) -----
+
+command -v node >/dev/null || install_packages nodejs
+command -v npm >/dev/null || install_packages npm
+node_major=$(node -p 'process.versions.node.split(".")[0]')
+[ "$node_major" -ge 20 ] ||
+  echo "setup: Node.js $(node --version) is older than the 20 that Playwright asks for; the browser tests may fail" >&2
+browser=$(cd "$(dirname "$0")/../tests/browser" && pwd)
+# Installed again only when the lock file changed since the last install.
+if ! cmp -s "$browser/package-lock.json" "$browser/node_modules/.tarvox-installed" 2>/dev/null; then
+  echo "setup: installing Playwright for the browser tests (npm ci in tests/browser)" >&2
+  (cd "$browser" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  cp "$browser/package-lock.json" "$browser/node_modules/.tarvox-installed"
+fi
 
 # --- i386 programs -----------------------------------------------------------------------------
 

@@ -231,14 +231,15 @@ void LiveFlight::take_inputs(bool *restart) {
         if (!h.has_gauge(in.gauge)) break;
         if (in.kind == Input::Release && pressed.count(in.gauge)) {
           // Pressed and let go between two cycles: the panel sees the button down for one
-          // cycle first, as with a quick click of the simulator's.
+          // cycle first, as with a quick click of the simulator's. (A spot that repeats while
+          // held is let go at once, or the cycle between would step it twice.)
           next_cycle_.assign(batch.begin() + static_cast<long>(i), batch.end());
           return;
         }
         if (in.kind == Input::Press) {
-          pressed.insert(in.gauge);
           if (in.right) h.right_press(in.gauge, in.x, in.y);
           else h.press(in.gauge, in.x, in.y);
+          if (h.gauge(in.gauge).held_spot() < 0) pressed.insert(in.gauge);
         } else {
           if (in.right) h.right_release(in.gauge);
           else h.release(in.gauge, in.x, in.y);

@@ -1,6 +1,7 @@
 #include "sim/web.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
@@ -87,6 +88,7 @@ struct WebServer::Impl {
   httplib::Server server;
   std::vector<std::string> allowed;
   int port = 0;
+  socket_t listen_socket = -1;
 
   Impl(LiveFlight &l, WebOptions o) : live(l), options(std::move(o)) {}
 
@@ -101,6 +103,10 @@ void WebServer::Impl::routes() {
   server.set_read_timeout(5);
   server.set_write_timeout(5);
   server.set_payload_max_length(4096);
+  server.set_socket_options([this](socket_t sock) {
+    httplib::default_socket_options(sock);
+    listen_socket = sock;
+  });
 
   server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
     if (!same_site(req.get_header_value("Host"), req.get_header_value("Origin"), req.has_header("Origin"), allowed)) {
@@ -212,6 +218,9 @@ int WebServer::bind() {
     throw std::runtime_error("cannot listen on " + m.options.listen + " port " + std::to_string(m.options.port) +
                              " (in use, or not an address of this machine)");
   m.port = port;
+  // The library listens with a backlog of 5: a burst of pages connecting at once would see
+  // their connections dropped and retried seconds later. Listening again only lengthens it.
+  if (m.listen_socket >= 0) ::listen(m.listen_socket, SOMAXCONN);
   const std::string p = ":" + std::to_string(port);
   m.allowed = {"127.0.0.1" + p, "localhost" + p, "[::1]" + p};
   std::string listen = lower(m.options.listen);

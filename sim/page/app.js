@@ -10,9 +10,12 @@ const voices = new Map();    // voice id -> audio element
 let soundAllowed = false;
 const MAX_LINES = 3000;
 
+// Input goes one request after another, so the host takes a press before its release.
+let sending = Promise.resolve();
 function post(what, params = {}) {
   const q = new URLSearchParams({ do: what, ...params });
-  return fetch('/api/input?' + q.toString(), { method: 'POST' }).catch(() => {});
+  sending = sending.then(() => fetch('/api/input?' + q.toString(), { method: 'POST' })).catch(() => {});
+  return sending;
 }
 
 // --- the timeline --------------------------------------------------------------------------

@@ -1,0 +1,156 @@
+// The cockpit in a real browser: Debian's Chromium, headless, driven by Playwright. One flight
+// at the gate is flown by clicking, as a person would: the control bar, the dispatch terminal's
+// steppers, the dial, START, and the preflight checklist with its voices.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+import { startServe, sleep } from './serve.mjs';
+
+const chromiumPath = process.env.TARVOX_CHROMIUM || '/usr/bin/chromium';
+let serve, browser, page, profile;
+
+before(async () => {
+  serve = await startServe();
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tarvox-chromium-'));
+  browser = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath,
+    headless: true,
+    viewport: { width: 1600, height: 900 },
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
+  });
+  page = browser.pages()[0] || (await browser.newPage());
+  page.on('pageerror', (e) => { throw e; });
+  await page.goto(serve.url);
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (profile) fs.rmSync(profile, { recursive: true, force: true });
+  if (serve) assert.equal(await serve.stop(), 0);
+});
+
+const spot = (gauge, label) => page.locator(`.gauge[data-gauge="${gauge}"] .spot[data-spot="${label}"]`);
+const timeline = () => page.locator('#timeline').innerText();
+
+async function waitForLine(re, timeout = 10000) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const text = await timeline();
+    if (re.test(text)) return text;
+    if (Date.now() > until) assert.fail(`the timeline never showed ${re}; its end:\n${text.split('\n').slice(-15).join('\n')}`);
+    await sleep(100);
+  }
+}
+
+const tick = async () => Number(await page.locator('body').getAttribute('data-tick'));
+
+test('the page shows the control bar, the dial and the aircraft at the gate', async () => {
+  await spot('deckbar', 'FP').waitFor();
+  const bar = page.locator('.window[data-title="Tarvox Control Bar"] .gauge img');
+  await bar.waitFor();
+  assert.ok(await bar.evaluate((img) => img.complete && img.naturalWidth === 853), 'the bar is drawn at its size');
+  assert.equal(await page.locator('#dial-value').innerText(), '0');
+  assert.equal(await page.locator('#ac-heading').innerText(), '270 °');
+  assert.equal(await page.locator('#ac-ground').innerText(), 'on the ground');
+  assert.equal(await page.locator('#ac-brake').innerText(), 'set');
+  await waitForLine(/captain\s+-- At the gate/);
+});
+
+test('FP on the bar opens the dispatch terminal', async () => {
+  await spot('deckbar', 'FP').click();
+  await page.locator('.window[data-title="Tarvox Dispatch Terminal"] .gauge[data-gauge="opsterm"] img').waitFor();
+  await waitForLine(/captain\s+presses deckbar FP/);
+  await waitForLine(/opens "Tarvox Dispatch Terminal"/);
+});
+
+test('the terminal\'s steppers change its figures, both buttons, and its picture follows', async () => {
+  const img = page.locator('.gauge[data-gauge="opsterm"] img');
+  const before = Number(await img.getAttribute('data-v'));
+  await spot('opsterm', 'T/O RWY').click({ button: 'right' });
+  await waitForLine(/captain\s+right-presses opsterm T\/O RWY/);
+  await waitForLine(/sets rwy = 1 \(was 0\)/);
+  await spot('opsterm', 'T/O RWY').click({ button: 'right' });
+  await waitForLine(/sets rwy = 2 \(was 1\)/);
+  await spot('opsterm', 'T/O RWY').click();
+  await waitForLine(/sets rwy = 1 \(was 2\)/);
+  // A quick click on a spot that repeats while held is one step, not two.
+  await sleep(500);
+  assert.equal([...(await timeline()).matchAll(/sets rwy = /g)].length, 3);
+  await page.waitForFunction((v) => Number(document.querySelector('.gauge[data-gauge="opsterm"] img').dataset.v) > v, before);
+});
+
+test('the dial steps with its buttons and the keyboard', async () => {
+  await page.locator('#dial-up').click();
+  await waitForLine(/captain\s+key DIAL_UP/);
+  await page.keyboard.press('ArrowDown');
+  await waitForLine(/captain\s+key DIAL_DOWN/);
+});
+
+test('START, then the preflight checklist flown by clicking, its voices starting at their ticks', async () => {
+  await spot('opsterm', 'START').click();
+  await waitForLine(/says misc\\start\.wav/);
+  const start = page.locator('#voices audio[data-path$="misc\\\\start.wav"]');
+  await start.waitFor({ state: 'attached' });
+  const [host, seen] = [Number(await start.getAttribute('data-tick')), Number(await start.getAttribute('data-started-at'))];
+  assert.ok(seen - host >= -1 && seen - host <= 9, `started at tick ${seen}, the host at ${host}`);
+  await page.waitForFunction(() => {
+    const a = document.querySelector('#voices audio[data-path$="misc\\\\start.wav"]');
+    return !a || a.dataset.playing === '1';
+  });
+
+  await spot('deckbar', 'PF').click();
+  await waitForLine(/sets checklist = 1000/);
+  // The captain steps the dial each time the first officer has spoken, until the checklist ends.
+  const heard = [];
+  for (let step = 0; step < 10; ++step) {
+    const text = await timeline();
+    if (/sets checklist = 0 \(was 1000\)/.test(text)) break;
+    await page.locator('#dial-up').click();
+    await sleep(4000);
+    const said = [...(await timeline()).matchAll(/says (pf\\\S+\.wav)/g)].map((m) => m[1]);
+    for (const v of said.filter((v) => !heard.includes(v))) {
+      heard.push(v);
+      const a = page.locator(`#voices audio[data-path$="${v.replace(/\\/g, '\\\\')}"]`);
+      if ((await a.count()) === 0) continue;  // already over and gone
+      const host = Number(await a.getAttribute('data-tick'));
+      const seen = Number(await a.getAttribute('data-started-at'));
+      assert.ok(seen - host >= -1 && seen - host <= 9, `${v}: started at tick ${seen}, the host at ${host}`);
+      assert.notEqual(await a.getAttribute('data-missing'), '1', `${v} has its file in the voice pack`);
+    }
+  }
+  await waitForLine(/sets checklist = 0 \(was 1000\)/, 15000);
+  assert.ok(heard.length >= 3 && heard[0] === 'pf\\1.wav', `the checklist's voices: ${heard.join(', ')}`);
+  // Each voice went away when the host ended it.
+  await page.waitForFunction(() => document.querySelectorAll('#voices audio[data-path*="\\\\pf\\\\"]').length === 0);
+});
+
+test('the cockpit for the README', async () => {
+  const out = process.env.TARVOX_SCREENSHOT || path.join(os.tmpdir(), 'tarvox-cockpit.png');
+  await page.screenshot({ path: out });
+  assert.ok(fs.statSync(out).size > 10000);
+});
+
+test('pause, step and restart', async () => {
+  await page.locator('#pause').click();
+  await page.locator('#pause.on').waitFor();
+  const t0 = await tick();
+  await sleep(600);
+  assert.equal(await tick(), t0, 'paused, the host stands still');
+  await page.locator('#step').click();
+  await page.waitForFunction((t) => Number(document.body.dataset.tick) === t + 1, t0);
+  await page.locator('#step-second').click();
+  await page.waitForFunction((t) => Number(document.body.dataset.tick) === t + 19, t0);
+  await page.keyboard.press(' ');
+  await page.locator('#pause:not(.on)').waitFor();
+  await page.waitForFunction((t) => Number(document.body.dataset.tick) > t + 25, t0);
+
+  await page.locator('#restart').click();
+  await page.locator('.window[data-title="Tarvox Dispatch Terminal"]').waitFor({ state: 'detached' });
+  await page.waitForFunction(() => !document.querySelector('#timeline').innerText.includes('presses deckbar FP'));
+  await waitForLine(/-- At the gate/);
+  assert.ok((await tick()) < t0, 'the flight starts again from its first cycle');
+});

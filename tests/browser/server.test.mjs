@@ -1,0 +1,158 @@
+// The cockpit's server without a browser: whom it answers, which files it gives, and a hundred
+// pages coming and going while the host keeps its pace.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import net from 'node:net';
+import { startServe, request, poll, sleep } from './serve.mjs';
+
+let serve;
+before(async () => { serve = await startServe(); });
+after(async () => { assert.equal(await serve.stop(), 0, 'tarvox serve stops cleanly on SIGTERM'); });
+
+test('requests addressed to another host or from another site are refused', async () => {
+  const p = serve.port;
+  const own = `http://127.0.0.1:${p}`;
+  const cases = [
+    // [method, path, headers, status]
+    ['GET', '/', {}, 200],
+    ['GET', '/', { Host: `localhost:${p}` }, 200],
+    ['GET', '/', { Host: `evil.example:${p}` }, 403],
+    ['GET', '/', { Host: `127.0.0.1:${p + 1}` }, 403],
+    ['GET', '/api/poll?wait=0', { Host: `attacker.test` }, 403],
+    ['GET', '/api/poll?wait=0', { Origin: own }, 200],
+    ['GET', '/api/poll?wait=0', { Origin: 'http://evil.example' }, 403],
+    ['GET', '/api/poll?wait=0', { Origin: `https://127.0.0.1:${p}` }, 403],
+    ['GET', '/api/poll?wait=0', { Origin: 'null' }, 403],
+    ['POST', '/api/input?do=pause', { Origin: 'http://evil.example' }, 403],
+    ['POST', '/api/input?do=pause', { Host: `rebind.example:${p}`, Origin: `http://rebind.example:${p}` }, 403],
+    ['GET', '/api/panel/deckbar.png', { Origin: 'http://evil.example' }, 403],
+  ];
+  for (const [method, url, headers, status] of cases) {
+    const r = await request(p, method, url, headers);
+    assert.equal(r.status, status, `${method} ${url} ${JSON.stringify(headers)}`);
+  }
+  // A request with no Host at all names nobody.
+  const raw = await new Promise((resolve, reject) => {
+    let got = '';
+    const s = net.connect(p, '127.0.0.1', () => s.write('GET / HTTP/1.0\r\n\r\n'));
+    s.on('data', (d) => { got += d; });
+    s.on('end', () => resolve(got));
+    s.on('error', reject);
+  });
+  assert.match(raw, /^HTTP\/1\.[01] 403/);
+  // None of the refused pauses reached the host.
+  const s = await poll(p);
+  assert.equal(s.state.paused, false);
+});
+
+test('only the page and the voice pack are served; escapes are not found', async () => {
+  const p = serve.port;
+  const ok = [
+    ['/', 'text/html'], ['/app.js', 'text/javascript'], ['/style.css', 'text/css'],
+    ['/voice/tarvox/747/misc/start.wav', 'audio/wav'], ['/api/panel/deckbar.png', 'image/png'],
+  ];
+  for (const [url, type] of ok) {
+    const r = await request(p, 'GET', url);
+    assert.equal(r.status, 200, url);
+    assert.ok(r.headers['content-type'].startsWith(type), `${url}: ${r.headers['content-type']}`);
+  }
+  const notFound = [
+    '/voice/../CMakeCache.txt', '/voice/tarvox/../../CMakeCache.txt', '/voice/%2e%2e/CMakeCache.txt',
+    '/voice/%2E%2E%2FCMakeCache.txt', '/voice//etc/passwd', '/voice/%2fetc%2fpasswd', '/voice/..%5c..%5cetc%5cpasswd',
+    '/voice/tarvox/747/misc/./start.wav', '/voice/tarvox/747/misc', '/voice/tarvox/747/misc/nothing.wav',
+    '/voice/tarvox/747/misc/start.wav%00.txt', '/../../etc/passwd', '/etc/passwd', '/index.html/../../etc/passwd',
+    '/app.js/..', '/api/panel/../deckbar.png', '/api/panel/nothing.png', '/api/panel/%2e%2e%2fx.png', '/simroot/tarvox747.ini',
+  ];
+  for (const url of notFound) {
+    const r = await request(p, 'GET', url);
+    assert.ok(r.status === 404 || r.status === 400, `${url} answered ${r.status}`);
+    assert.ok(!r.body.toString().includes('root:'), url);
+  }
+});
+
+test('a link inside the voice pack that leads out of it is not followed', async () => {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'tarvox-serve-'));
+  const secret = fs.mkdtempSync(path.join(os.tmpdir(), 'tarvox-secret-'));
+  try {
+    fs.mkdirSync(path.join(root, 'sound', 'tarvox'), { recursive: true });
+    fs.writeFileSync(path.join(root, 'sound', 'tarvox', 'inside.wav'), 'RIFF');
+    fs.writeFileSync(path.join(secret, 'secret.wav'), 'SECRET');
+    fs.symlinkSync(secret, path.join(root, 'sound', 'tarvox', 'out'));
+    fs.symlinkSync(path.join(secret, 'secret.wav'), path.join(root, 'sound', 'tarvox', 'file.wav'));
+    fs.writeFileSync(path.join(root, 'outside.wav'), 'OUTSIDE');
+    const own = await startServe(['--sim-root', root]);
+    try {
+      assert.equal((await request(own.port, 'GET', '/voice/tarvox/inside.wav')).status, 200);
+      for (const url of ['/voice/tarvox/out/secret.wav', '/voice/tarvox/file.wav', '/voice/../outside.wav'])
+        assert.equal((await request(own.port, 'GET', url)).status, 404, url);
+    } finally {
+      await own.stop();
+    }
+  } finally {
+    fs.rmSync(root, { recursive: true, force: true });
+    fs.rmSync(secret, { recursive: true, force: true });
+  }
+});
+
+test('bad input is refused with a reason', async () => {
+  const p = serve.port;
+  for (const url of ['/api/input?do=fly', '/api/input?do=press', '/api/input?do=speed&value=-1', '/api/input?do=speed&value=x']) {
+    const r = await request(p, 'POST', url);
+    assert.equal(r.status, 400, url);
+    assert.ok(r.body.length > 0, url);
+  }
+  assert.equal((await request(p, 'GET', '/api/input?do=pause')).status, 404, 'input is taken by POST only');
+});
+
+// A page that goes away mid-request leaves its socket behind; the server and the host must not
+// notice. Half the pages hang up while their poll waits, half hang up before sending a whole
+// request.
+async function hundredTabs(port) {
+  const tabs = [];
+  for (let i = 0; i < 100; ++i) {
+    tabs.push(new Promise((resolve) => {
+      const s = net.connect(port, '127.0.0.1', () => {
+        if (i % 2 === 0) s.write(`GET /api/poll?wait=2000&gen=1&seq=999999999 HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n\r\n`);
+        else s.write(`GET /api/poll?wait=20`);  // never finished
+        setTimeout(() => { s.destroy(); resolve(); }, 50 + (i % 10) * 30);
+      });
+      s.on('error', () => resolve());
+    }));
+  }
+  await Promise.all(tabs);
+}
+
+test('a hundred tabs connecting and vanishing do not slow the host', async () => {
+  const p = serve.port;
+  const t0 = Date.now();
+  const s0 = (await poll(p)).state;
+  for (let round = 0; round < 3; ++round) {
+    // Real pages too: a hundred polls that complete, alongside the ones that vanish.
+    const polls = Array.from({ length: 100 }, () => poll(p, 'wait=300&gen=1&seq=0&sv=0'));
+    await Promise.all([hundredTabs(p), ...polls]);
+  }
+  await sleep(500);
+  const started = Date.now();
+  const s1 = (await poll(p)).state;
+  assert.ok(Date.now() - started < 2000, 'the server still answers at once');
+  const seconds = (Date.now() - t0) / 1000;
+  const ticks = s1.tick - s0.tick;
+  // 18 cycles a second; allow for the poll's own delays at both ends.
+  assert.ok(ticks >= 18 * (seconds - 1), `the host ran ${ticks} cycles in ${seconds.toFixed(1)} s`);
+  assert.ok(ticks <= 18 * (seconds + 1), `the host ran ${ticks} cycles in ${seconds.toFixed(1)} s`);
+  assert.ok(s1.lag < 0.5, `the host is behind its pace by ${s1.lag} s`);
+});
+
+test('a viewer that falls behind or joins late gets the whole picture again', async () => {
+  const p = serve.port;
+  const fresh = await poll(p, 'wait=0');
+  assert.equal(fresh.reset, true);
+  assert.ok(fresh.events.some((e) => e.t === 'line' && e.text.includes('At the gate')), 'the timeline from the start');
+  const again = await poll(p, `wait=0&gen=${fresh.gen}&seq=${fresh.seq}&sv=${fresh.sv}`);
+  assert.equal(again.reset, false);
+  const future = await poll(p, `wait=0&gen=${fresh.gen}&seq=${fresh.seq + 1000}&sv=0`);
+  assert.equal(future.reset, true, 'a sequence number from the future means a restarted host');
+});
