@@ -377,6 +377,8 @@ bool Host::right_press(const std::string &name, int x, int y) {
 
 void Host::right_release(const std::string &name) { gauge(name).held_spot_ = -1; }
 
+void Host::stop_repeat(const std::string &name) { gauge(name).held_spot_ = -1; }
+
 namespace {
 gauge::Point centre(Gauge &g, int spot) {
   auto spots = g.spots();

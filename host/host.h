@@ -129,6 +129,8 @@ class Host {
   bool release(const std::string &gauge, int x, int y);
   bool right_press(const std::string &gauge, int x, int y);
   void right_release(const std::string &gauge);
+  // A held button on a repeating spot stops repeating; its release comes later, as usual.
+  void stop_repeat(const std::string &gauge);
   // By spot: index in list order (0 is the first spot after the parent entry), at its centre.
   bool press_spot(const std::string &gauge, int spot);
   bool release_spot(const std::string &gauge, int spot);

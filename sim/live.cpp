@@ -27,6 +27,9 @@ const char *const kFlapNames[] = {"UP", "1", "5", "10", "20", "25", "30"};
 constexpr double kMaxLag = 1.0;
 // Viewers that join late or fall behind get at most this many of the kept events.
 constexpr size_t kResetEvents = 1000;
+// A person's click lasts a few cycles. On a spot that repeats while held, the button starts
+// repeating only once held this long, as a held key does: a click is one step.
+constexpr int64_t kRepeatDelay = 7;
 
 std::string json_string(const std::string &s) {
   std::string out = "\"";
@@ -176,6 +179,7 @@ void LiveFlight::fly_once() {
   runner_.reset();
   panels_.clear();
   next_cycle_.clear();
+  held_.clear();
   step_budget_ = 0;
   voices_ = std::make_unique<VoiceTracker>();
   timeline_ = std::make_unique<Timeline>(phrases_, TimelineOptions{}, [this](const std::string &line) {
@@ -239,8 +243,14 @@ void LiveFlight::take_inputs(bool *restart) {
         if (in.kind == Input::Press) {
           if (in.right) h.right_press(in.gauge, in.x, in.y);
           else h.press(in.gauge, in.x, in.y);
-          if (h.gauge(in.gauge).held_spot() < 0) pressed.insert(in.gauge);
+          if (h.gauge(in.gauge).held_spot() < 0) {
+            pressed.insert(in.gauge);
+          } else {
+            h.stop_repeat(in.gauge);
+            held_.push_back({in.gauge, in.x, in.y, in.right, h.tick(), false});
+          }
         } else {
+          std::erase_if(held_, [&](const Held &k) { return k.gauge == in.gauge && k.right == in.right; });
           if (in.right) h.right_release(in.gauge);
           else h.release(in.gauge, in.x, in.y);
         }
@@ -282,6 +292,12 @@ void LiveFlight::take_inputs(bool *restart) {
 void LiveFlight::after_cycle() {
   // The host thread, host_mu_ held: the cycle is done.
   host::Host &h = runner_->host();
+  for (Held &k : held_) {
+    if (k.repeating || h.tick() - k.since < kRepeatDelay || !h.has_gauge(k.gauge)) continue;
+    k.repeating = true;
+    if (k.right) h.right_press(k.gauge, k.x, k.y);
+    else h.press(k.gauge, k.x, k.y);
+  }
   for (const auto &w : h.windows().panels()) {
     if (!w.open) continue;
     for (const auto &line : w.spec.gauges) {

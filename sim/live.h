@@ -104,6 +104,15 @@ class LiveFlight {
   int step_budget_ = 0;
   std::string scenario_status_;
   std::vector<Input> next_cycle_;  // input held back until the next cycle
+  // Buttons held down on spots that repeat: a click steps once; held on, it repeats.
+  struct Held {
+    std::string gauge;
+    int x = 0, y = 0;
+    bool right = false;
+    int64_t since = 0;
+    bool repeating = false;
+  };
+  std::vector<Held> held_;
 
   // What viewers read.
   mutable std::mutex pub_mu_;

@@ -205,6 +205,7 @@ function showState(s) {
     $('speed').value = String(s.speed);
   }
   document.body.dataset.tick = s.tick;
+  document.body.dataset.speed = s.speed;
   $('time').textContent = s.time;
   $('clock').textContent = s.clock;
   $('pause').textContent = s.paused ? 'Go on' : 'Pause';

@@ -80,6 +80,18 @@ test('the terminal\'s steppers change its figures, both buttons, and its picture
   // A quick click on a spot that repeats while held is one step, not two.
   await sleep(500);
   assert.equal([...(await timeline()).matchAll(/sets rwy = /g)].length, 3);
+  // Held down, it steps once, then repeats every cycle until let go.
+  const box = await spot('opsterm', 'T/O RWY').boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down({ button: 'right' });
+  await sleep(1000);
+  await page.mouse.up({ button: 'right' });
+  await sleep(400);
+  const rwy = () => timeline().then((t) => Math.max(...[...t.matchAll(/sets rwy = (\d+)/g)].map((m) => Number(m[1]))));
+  const held = await rwy();
+  assert.ok(held >= 6, `held for a second, the runway went up to ${held}`);
+  await sleep(500);
+  assert.equal(await rwy(), held, 'let go, it stops');
   await page.waitForFunction((v) => Number(document.querySelector('.gauge[data-gauge="opsterm"] img').dataset.v) > v, before);
 });
 
@@ -126,6 +138,23 @@ test('START, then the preflight checklist flown by clicking, its voices starting
   assert.ok(heard.length >= 3 && heard[0] === 'pf\\1.wav', `the checklist's voices: ${heard.join(', ')}`);
   // Each voice went away when the host ended it.
   await page.waitForFunction(() => document.querySelectorAll('#voices audio[data-path*="\\\\pf\\\\"]').length === 0);
+});
+
+test('the before-start checklist flown by clicking, at four times the pace', async () => {
+  await page.locator('#speed').selectOption('4');
+  await page.waitForFunction(() => document.querySelector('#speed').value === '4');
+  await spot('deckbar', 'BS').click();
+  await waitForLine(/sets checklist = 2000/);
+  for (let step = 0; step < 14; ++step) {
+    if (/sets checklist = 0 \(was 2000\)/.test(await timeline())) break;
+    await page.locator('#dial-up').click();
+    await sleep(1300);
+  }
+  const text = await waitForLine(/sets checklist = 0 \(was 2000\)/, 10000);
+  for (const v of ['bs\\1.wav', 'bs\\2.wav', 'trim\\5a.wav', 'bs\\6.wav'])
+    assert.ok(text.includes('says ' + v), `the first officer said ${v}`);
+  await page.locator('#speed').selectOption('1');
+  await page.waitForFunction(() => document.body.dataset.speed === '1');
 });
 
 test('the cockpit for the README', async () => {
