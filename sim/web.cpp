@@ -103,8 +103,11 @@ void WebServer::Impl::routes() {
   server.set_read_timeout(5);
   server.set_write_timeout(5);
   server.set_payload_max_length(4096);
+  // The library's own options add SO_REUSEPORT, which would let a second server bind the same
+  // port and take half the page's requests: only SO_REUSEADDR here, so a port in use is refused.
   server.set_socket_options([this](socket_t sock) {
-    httplib::default_socket_options(sock);
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     listen_socket = sock;
   });
 

@@ -156,3 +156,54 @@ test('a viewer that falls behind or joins late gets the whole picture again', as
   const future = await poll(p, `wait=0&gen=${fresh.gen}&seq=${fresh.seq + 1000}&sv=0`);
   assert.equal(future.reset, true, 'a sequence number from the future means a restarted host');
 });
+
+test('a scenario\'s lines run first, and the flight goes on after them or after a line that fails', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tarvox-scn-'));
+  try {
+    const good = path.join(dir, 'good.scn');
+    fs.writeFileSync(good, 'load all\nat 0:01 click deckbar FP\nexpect window "Tarvox Dispatch Terminal" open within 1s\n');
+    const bad = path.join(dir, 'bad.scn');
+    fs.writeFileSync(bad, 'load all\nat 0:01 click opsterm NO SUCH SPOT\n');
+    for (const [file, status] of [[good, 'done'], [bad, 'stopped: ']]) {
+      const s = await startServe(['--speed', '4', file]);
+      try {
+        let r;
+        for (let i = 0; i < 40; ++i) {
+          r = await poll(s.port, 'wait=0');
+          if (r.state.tick > 18 * 2) break;
+          await sleep(100);
+        }
+        assert.ok(r.state.scenario.startsWith(status), `${path.basename(file)}: ${r.state.scenario}`);
+        const t0 = r.state.tick;
+        await sleep(300);
+        assert.ok((await poll(s.port, 'wait=0')).state.tick > t0, 'the host flies on');
+        if (status === 'done') {
+          assert.ok(r.state.windows.some((w) => w.title === 'Tarvox Dispatch Terminal'));
+          assert.ok(r.events.some((e) => e.t === 'line' && /check\s+passed: expect window/.test(e.text)));
+        } else {
+          assert.ok(r.events.some((e) => e.t === 'line' && /scenario\s+stopped: .*NO SUCH SPOT/.test(e.text)));
+        }
+      } finally {
+        await s.stop();
+      }
+    }
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('bad command lines and a port in use end with a clear message', async () => {
+  const { spawnSync } = await import('node:child_process');
+  const { tarvox } = await import('./serve.mjs');
+  const cases = [
+    [['serve', '--port', '70000'], 2, /--port needs a port number/],
+    [['serve', '--name', 'box.local'], 2, /--name goes with --listen/],
+    [['serve', '/no/such/file.scn'], 2, /no\/such\/file\.scn/],
+    [['serve', '--port', String(serve.port)], 3, /cannot listen on 127\.0\.0\.1 port/],
+  ];
+  for (const [args, code, message] of cases) {
+    const r = spawnSync(tarvox, args, { encoding: 'utf8', timeout: 30000 });
+    assert.equal(r.status, code, `${args.join(' ')}: ${r.stderr}`);
+    assert.match(r.stderr, message);
+  }
+});
