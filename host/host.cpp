@@ -267,27 +267,21 @@ void Host::run_gauge(Gauge &g) {
   g.refreshed_.clear();
   const GaugeCalls &calls = *g.calls_;
   calls.gauge(g.header_->callback, g.header_, gauge::kPreUpdate, 0);
+  // Tested in the order of how common each kind is: strings (the logic elements), icons, the
+  // one slider.
   for (gauge::ElementHeader *e : g.elements_) {
-    switch (e->kind) {
-      case gauge::kString: {
-        auto *s = reinterpret_cast<gauge::String *>(e);
-        if (s->token) s->value = tokens_.get(s->token);
-        if (s->callback) calls.value(s->callback, e);
-        break;
-      }
-      case gauge::kIcon: {
-        auto *i = reinterpret_cast<gauge::Icon *>(e);
-        if (i->callback) i->value = calls.value(i->callback, e);
-        break;
-      }
-      case gauge::kSlider: {
-        auto *s = reinterpret_cast<gauge::Slider *>(e);
-        if (s->x_callback) s->x_value = calls.value(s->x_callback, e);
-        if (s->y_callback) s->y_value = calls.value(s->y_callback, e);
-        break;
-      }
-      default:
-        break;
+    const int32_t kind = e->kind;
+    if (kind == gauge::kString) {
+      auto *s = reinterpret_cast<gauge::String *>(e);
+      if (s->token) s->value = tokens_.get(s->token);
+      if (s->callback) calls.value(s->callback, e);
+    } else if (kind == gauge::kIcon) {
+      auto *i = reinterpret_cast<gauge::Icon *>(e);
+      if (i->callback) i->value = calls.value(i->callback, e);
+    } else if (kind == gauge::kSlider) {
+      auto *s = reinterpret_cast<gauge::Slider *>(e);
+      if (s->x_callback) s->x_value = calls.value(s->x_callback, e);
+      if (s->y_callback) s->y_value = calls.value(s->y_callback, e);
     }
   }
   // Drawn only while a panel window shows it: a gauge that no window of the configuration
@@ -479,6 +473,28 @@ void Host::on_key_event(std::function<void(Host &, uint32_t, int32_t)> effect) {
 }
 
 void Host::on_cycle(std::function<void(Host &)> step) { cycle_steps_.push_back(std::move(step)); }
+
+double Host::TokenTable::get_other(uint32_t id) const {
+  auto it = other.find(id);
+  return it == other.end() ? 0.0 : it->second;
+}
+
+// The token refresh service. Every plug-in refreshes each of its tokens every cycle, so the
+// common case (a token of the flat table, room left in the refresh order) is kept to a few
+// loads and stores; anything else takes the same steps out of line.
+void Host::refresh_current(gauge::ModuleVar *var) {
+  Host *h = g_current;
+  if (!h) return;
+  const uint32_t token = var->token;
+  std::vector<uint32_t> *order = h->calling_ ? &h->calling_->refreshed_ : nullptr;
+  if (token >= TokenTable::kFlat || (order && order->size() == order->capacity())) {
+    h->refresh(var);
+    return;
+  }
+  var->previous = var->value;
+  var->value = h->tokens_.flat[token];
+  if (order) order->push_back(token);
+}
 
 void Host::refresh(gauge::ModuleVar *var) {
   var->previous = var->value;

@@ -178,7 +178,11 @@ class Host {
  private:
   friend struct Seam;
   void run_gauge(Gauge &g);
-  void refresh(gauge::ModuleVar *var);
+  // The token refresh service of the current host, called for every token of every plug-in
+  // every cycle: kept inside the library (no lookup through its symbol table). Its common case
+  // is done in place, anything else by refresh().
+  __attribute__((visibility("hidden"))) static void refresh_current(gauge::ModuleVar *var);
+  __attribute__((visibility("hidden"), noinline)) void refresh(gauge::ModuleVar *var);
   void bind(gauge::ModuleVar *var, const char *name);
   void note_crew_changes();
   int32_t *add_crew(const std::string &name);
@@ -197,11 +201,9 @@ class Host {
     static constexpr uint32_t kFlat = 1024;
     std::vector<double> flat = std::vector<double>(kFlat, 0.0);
     std::map<uint32_t, double> other;
-    double get(uint32_t id) const {
-      if (id < kFlat) return flat[id];
-      auto it = other.find(id);
-      return it == other.end() ? 0.0 : it->second;
-    }
+    double get(uint32_t id) const { return id < kFlat ? flat[id] : get_other(id); }
+    // Out of line: the search would cost every refresh its registers.
+    double get_other(uint32_t id) const;
     double &at(uint32_t id) { return id < kFlat ? flat[id] : other[id]; }
   };
   TokenTable tokens_;

@@ -23,9 +23,7 @@ struct Seam {
   static void bind_var(gauge::ModuleVar *var, const char *name) {
     if (Host *h = Host::current()) h->bind(var, name);
   }
-  static void refresh_var(gauge::ModuleVar *var) {
-    if (Host *h = Host::current()) h->refresh(var);
-  }
+  static void refresh_var(gauge::ModuleVar *var) { Host::refresh_current(var); }
   static int &refs(Host &h) { return h.sound_refs_; }
 #if TARVOX_PE_LOADER
   // The same routines as a Windows plug-in calls them: stdcall, from a stack Windows code keeps
