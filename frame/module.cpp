@@ -8,26 +8,26 @@
 #include "frame/sound.h"
 
 namespace frame {
+namespace detail {
+ElementStore g_elements[kMaxElements];
+Written g_written[kMaxElements];
+const char kWhole[] = "%.0f";
+}  // namespace detail
+
 namespace {
 
-constexpr int kMaxElements = 96;
+using detail::ElementStore;
+using detail::g_elements;
+using detail::g_written;
+using detail::kMaxElements;
+using detail::kWhole;
+using detail::Shape;
+using detail::Written;
 constexpr int kMaxSpots = 64;
-
-// Each element in a slot of a power of two bytes, so that finding an element's slot (every
-// text written) is a shift, not a division.
-union alignas(512) ElementStore {
-  ElementHeader header;
-  gauge::StaticImage image;
-  gauge::Slider slider;
-  gauge::Icon icon;
-  gauge::String string;
-};
-static_assert((sizeof(ElementStore) & (sizeof(ElementStore) - 1)) == 0);
 
 void GAUGE_CALL module_routine() {}
 void GAUGE_CALL gauge_callback(gauge::GaugeHeader *, int32_t service, uint32_t);
 
-ElementStore g_elements[kMaxElements];
 ElementHeader *g_children[kMaxElements][2];
 uint32_t g_failures[kMaxElements][2];
 gauge::ClickSpot g_spots[kMaxSpots + 3];
@@ -36,28 +36,6 @@ char g_name[32];
 gauge::GaugeHeader g_header;
 const Plugin *g_plugin;
 int32_t g_reset_done;
-
-// What the writers last wrote into each element's buffer: the logic elements write their own
-// value every tick, mostly the same one, and a text already there need not be made again. Any
-// other write to the element forgets it. Formats are string constants, known by their address.
-enum class Shape : uint8_t {
-  kUnknown,  // not looked at yet
-  kFixed,    // no conversion: the text as it is
-  kNumber,   // one "%.0f" or "%.2f" with text around it
-  kText,     // "%s" alone
-  kOther,    // anything else: the C library's
-};
-struct Written {
-  const char *buffer;  // null: nothing remembered
-  const char *format;
-  uint64_t bits;
-  // The format write_text last had for this element and its shape: most elements write with
-  // one format every tick, and reading it again each time was most of the writer's cost.
-  const char *shaped;
-  Shape shape;
-};
-const char kWhole[] = "%.0f";
-Written g_written[kMaxElements];
 
 int slot_of(const ElementHeader *e) {
   uintptr_t at = reinterpret_cast<uintptr_t>(e), first = reinterpret_cast<uintptr_t>(g_elements);
@@ -130,7 +108,7 @@ void GAUGE_CALL gauge_callback(gauge::GaugeHeader *, int32_t service, uint32_t) 
     case gauge::kPreUpdate:
       sound::bind_update();
       sound::set_busy(sound::playing_status());
-      for (int i = 0; i < p.token_count; ++i) refresh_var(&p.tokens[i]->rec);
+      refresh_tokens(p.tokens, p.token_count);
       if (p.on_update) p.on_update();
       break;
     case gauge::kPreDraw:
@@ -407,7 +385,7 @@ __attribute__((noinline)) void make_whole(char *out, double value, Written *w, u
 }
 }  // namespace
 
-void write_whole(ElementHeader *e, double value) {
+void detail::write_whole_new(ElementHeader *e, double value) {
   if (e->kind != gauge::kString) return;
   char *out = reinterpret_cast<gauge::String *>(e)->text;
   if (!out) return;

@@ -3,6 +3,9 @@
 // the service cycle.
 #pragma once
 
+#include <bit>
+
+#include "frame/internal.h"
 #include "frame/records.h"
 #include "frame/services.h"
 
@@ -114,8 +117,71 @@ inline double value_of(const ElementHeader *e) {
 }
 void write_text(ElementHeader *e, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
-// Writes the value as "%.0f" would, without parsing a format (the common case, every tick).
-void write_whole(ElementHeader *e, double value);
+
+namespace detail {
+constexpr int kMaxElements = 96;
+// Each element in a slot of a power of two bytes, so that finding an element's slot (every
+// text written) is a shift, not a division.
+union alignas(512) ElementStore {
+  ElementHeader header;
+  gauge::StaticImage image;
+  gauge::Slider slider;
+  gauge::Icon icon;
+  gauge::String string;
+};
+constexpr int kSlotBits = 9;
+static_assert(sizeof(ElementStore) == 1u << kSlotBits);
+
+// What the writers last wrote into each element's buffer: the logic elements write their own
+// value every tick, mostly the same one, and a text already there need not be made again. Any
+// other write to the element forgets it. Formats are string constants, known by their address.
+enum class Shape : uint8_t {
+  kUnknown,  // not looked at yet
+  kFixed,    // no conversion: the text as it is
+  kNumber,   // one "%.0f" or "%.2f" with text around it
+  kText,     // "%s" alone
+  kOther,    // anything else: the C library's
+};
+// A power of two in size too: a slot's record is then found with one shift.
+struct alignas(64) Written {
+  const char *buffer;  // null: nothing remembered
+  const char *format;
+  uint64_t bits;
+  // The format write_text last had for this element and its shape: most elements write with
+  // one format every tick, and reading it again each time was most of the writer's cost.
+  const char *shaped;
+  Shape shape;
+};
+
+extern FRAME_INTERNAL ElementStore g_elements[kMaxElements];
+extern FRAME_INTERNAL Written g_written[kMaxElements];
+extern FRAME_INTERNAL const char kWhole[];  // write_whole's format
+
+// Everything but the number already there.
+void write_whole_new(ElementHeader *e, double value);
+}  // namespace detail
+
+// Writes the value as "%.0f" would, without parsing a format. Every logic element does so
+// every tick, nearly always with the number already there: that case is found here, inline,
+// with a range test and three comparisons.
+inline void write_whole(ElementHeader *e, double value) {
+  if (e->kind == gauge::kString) {
+    // The element's slot: its offset turned right by the slot's bits, which brings any offset
+    // that is not a whole slot to the top, past the last slot with the rest.
+    const uintptr_t slot = std::rotr(
+        reinterpret_cast<uintptr_t>(e) - reinterpret_cast<uintptr_t>(detail::g_elements),
+        detail::kSlotBits);
+    if (slot < static_cast<uintptr_t>(detail::kMaxElements)) {
+      const detail::Written &w = detail::g_written[slot];
+      uint64_t bits;
+      __builtin_memcpy(&bits, &value, sizeof bits);
+      if (w.buffer == reinterpret_cast<gauge::String *>(e)->text && w.bits == bits &&
+          w.format == detail::kWhole)
+        return;
+    }
+  }
+  detail::write_whole_new(e, value);
+}
 // A hidden logic element's common behaviour: hide itself and write its own value "%.0f".
 void hidden_value(ElementHeader *e);
 

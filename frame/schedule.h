@@ -47,6 +47,12 @@ struct Steps {
 
 void walk(Timed &t, Steps steps);
 
+// Whether tick() leaves an action as it is this tick: it is not triggered and its counter has
+// not passed its first step.
+inline bool at_rest(const Timed &t, Steps steps) {
+  return t.trigger != 1 && t.counter <= steps.steps[0].after;
+}
+
 // One tick of an action: count while triggered, then walk the steps.
 inline void tick(Timed &t, Steps steps) {
   if (t.trigger == 1) ++t.counter;

@@ -31,6 +31,14 @@ void refresh_var(gauge::ModuleVar *var) {
   if (auto fn = routine<gauge::RefreshVarRoutine>(gauge::kServiceRefreshVar)) fn(var);
 }
 
+// Every gauge refreshes all its tokens every cycle. The host does not touch its table while a
+// routine of it runs, so the routine is read once for the whole loop.
+void refresh_tokens(Token *const *tokens, int count) {
+  auto fn = routine<gauge::RefreshVarRoutine>(gauge::kServiceRefreshVar);
+  if (!fn) return;
+  for (int i = 0; i < count; ++i) fn(&tokens[i]->rec);
+}
+
 void open_panel_window(int32_t ident) { key_event(event::kOpenWindow, ident); }
 void close_panel_window(int32_t ident) { key_event(event::kCloseWindow, ident); }
 

@@ -1,6 +1,7 @@
 // The host's service table as the plug-ins use it: key events, crew-variable binding and
-// token refresh. Every call reads the table address from ImportTable at the moment of the call;
-// a routine the host left out is never called.
+// token refresh. Every call reads the table address from ImportTable at the moment of the call
+// (a pre-update's refresh of all the tokens reads it once, at its start); a routine the host
+// left out is never called.
 #pragma once
 
 #include "frame/records.h"
@@ -49,6 +50,10 @@ struct Token {
   // Conversions to integers truncate toward zero.
   int32_t whole() const { return static_cast<int32_t>(rec.value); }
 };
+
+// Refreshes each token in turn, as refresh_var() would one by one (the gauge's pre-update),
+// with the routine read once for all of them.
+void refresh_tokens(Token *const *tokens, int count);
 
 constexpr CrewVar crew_var(const char *name) { return CrewVar{name, {}}; }
 constexpr Token token(uint32_t id) { return Token{{id, nullptr, 0, 0.0, 0.0}}; }

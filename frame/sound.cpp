@@ -22,7 +22,6 @@ struct Binding {
   GroupAddFn add_to_group;
   VoidFn status;
   VoidFn status_zero;
-  int32_t busy;
 };
 
 Binding g;
@@ -99,8 +98,8 @@ void set_status_zero() {
   if (g.status_zero) g.status_zero();
 }
 
-int32_t busy() { return g.busy; }
-void set_busy(int32_t value) { g.busy = value; }
+int32_t detail::g_busy;
+void set_busy(int32_t value) { detail::g_busy = value; }
 
 void compose(const char *group, const char *const *paths, int count) {
   for (int i = 0; i < count; ++i) add_to_group(paths[i], group);

@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "frame/internal.h"
+
 namespace frame::sound {
 
 // Binding moments of the service cycle.
@@ -23,8 +25,12 @@ void delete_group(const char *group);
 int32_t playing_status();
 void set_status_zero();
 
-// The plug-in's sound-busy value for this tick (the status read at pre-update).
-int32_t busy();
+// The plug-in's sound-busy value for this tick (the status read at pre-update). Read by many
+// rules on every tick: inline.
+namespace detail {
+extern FRAME_INTERNAL int32_t g_busy;
+}
+inline int32_t busy() { return detail::g_busy; }
 void set_busy(int32_t value);
 
 // A composed announcement: the files added to a named group in order, then played at once.
