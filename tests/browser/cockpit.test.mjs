@@ -118,24 +118,31 @@ test('START, then the preflight checklist flown by clicking, its voices starting
   await waitForLine(/sets checklist = 1000/);
   // The captain steps the dial each time the first officer has spoken, until the checklist ends.
   const heard = [];
+  let checked = 0;
   for (let step = 0; step < 10; ++step) {
     const text = await timeline();
     if (/sets checklist = 0 \(was 1000\)/.test(text)) break;
     await page.locator('#dial-up').click();
-    await sleep(4000);
-    const said = [...(await timeline()).matchAll(/says (pf\\\S+\.wav)/g)].map((m) => m[1]);
-    for (const v of said.filter((v) => !heard.includes(v))) {
-      heard.push(v);
-      const a = page.locator(`#voices audio[data-path$="${v.replace(/\\/g, '\\\\')}"]`);
-      if ((await a.count()) === 0) continue;  // already over and gone
-      const host = Number(await a.getAttribute('data-tick'));
-      const seen = Number(await a.getAttribute('data-started-at'));
-      assert.ok(seen - host >= -1 && seen - host <= 9, `${v}: started at tick ${seen}, the host at ${host}`);
-      assert.notEqual(await a.getAttribute('data-missing'), '1', `${v} has its file in the voice pack`);
+    const clicked = Date.now();
+    // Looked at as soon as the timeline names a new voice, while it is still playing.
+    while (Date.now() - clicked < 4000) {
+      const said = [...(await timeline()).matchAll(/says (pf\\\S+\.wav)/g)].map((m) => m[1]);
+      for (const v of said.filter((v) => !heard.includes(v))) {
+        heard.push(v);
+        const a = page.locator(`#voices audio[data-path$="${v.replace(/\\/g, '\\\\')}"]`);
+        if ((await a.count()) === 0) continue;  // already over and gone
+        const host = Number(await a.getAttribute('data-tick'));
+        const seen = Number(await a.getAttribute('data-started-at'));
+        assert.ok(seen - host >= -1 && seen - host <= 9, `${v}: started at tick ${seen}, the host at ${host}`);
+        assert.notEqual(await a.getAttribute('data-missing'), '1', `${v} has its file in the voice pack`);
+        ++checked;
+      }
+      await sleep(100);
     }
   }
   await waitForLine(/sets checklist = 0 \(was 1000\)/, 15000);
   assert.ok(heard.length >= 3 && heard[0] === 'pf\\1.wav', `the checklist's voices: ${heard.join(', ')}`);
+  assert.ok(checked >= 2, `${checked} of the checklist's voices were still playing when looked at`);
   // Each voice went away when the host ended it.
   await page.waitForFunction(() => document.querySelectorAll('#voices audio[data-path*="\\\\pf\\\\"]').length === 0);
 });
