@@ -261,12 +261,15 @@ void Host::run(int cycles) {
   }
 }
 
-void Host::run_gauge(Gauge &g) {
-  actor_ = g.name_;
-  calling_ = &g;
-  g.refreshed_.clear();
+template <bool Native>
+__attribute__((always_inline)) inline void Host::run_elements(Gauge &g) {
   const GaugeCalls &calls = *g.calls_;
-  calls.gauge(g.header_->callback, g.header_, gauge::kPreUpdate, 0);
+  auto value = [&calls](gauge::ValueCallback fn, gauge::ElementHeader *e) {
+    if constexpr (Native)
+      return fn(e);
+    else
+      return calls.value(fn, e);
+  };
   // Tested in the order of how common each kind is: strings (the logic elements), icons, the
   // one slider.
   for (gauge::ElementHeader *e : g.elements_) {
@@ -274,16 +277,28 @@ void Host::run_gauge(Gauge &g) {
     if (kind == gauge::kString) {
       auto *s = reinterpret_cast<gauge::String *>(e);
       if (s->token) s->value = tokens_.get(s->token);
-      if (s->callback) calls.value(s->callback, e);
+      if (s->callback) value(s->callback, e);
     } else if (kind == gauge::kIcon) {
       auto *i = reinterpret_cast<gauge::Icon *>(e);
-      if (i->callback) i->value = calls.value(i->callback, e);
+      if (i->callback) i->value = value(i->callback, e);
     } else if (kind == gauge::kSlider) {
       auto *s = reinterpret_cast<gauge::Slider *>(e);
-      if (s->x_callback) s->x_value = calls.value(s->x_callback, e);
-      if (s->y_callback) s->y_value = calls.value(s->y_callback, e);
+      if (s->x_callback) s->x_value = value(s->x_callback, e);
+      if (s->y_callback) s->y_value = value(s->y_callback, e);
     }
   }
+}
+
+void Host::run_gauge(Gauge &g) {
+  actor_ = g.name_;
+  calling_ = &g;
+  g.refreshed_.clear();
+  const GaugeCalls &calls = *g.calls_;
+  calls.gauge(g.header_->callback, g.header_, gauge::kPreUpdate, 0);
+  if (calls.native)
+    run_elements<true>(g);
+  else
+    run_elements<false>(g);
   // Drawn only while a panel window shows it: a gauge that no window of the configuration
   // holds is never drawn.
   bool shown = g.window_ >= 0 && windows_->panels()[g.window_].open;

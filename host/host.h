@@ -178,6 +178,9 @@ class Host {
  private:
   friend struct Seam;
   void run_gauge(Gauge &g);
+  // Every element of the chain in order; Native: the callbacks called directly.
+  template <bool Native>
+  void run_elements(Gauge &g);
   // The token refresh service of the current host, called for every token of every plug-in
   // every cycle: kept inside the library (no lookup through its symbol table). Its common case
   // is done in place, anything else by refresh().

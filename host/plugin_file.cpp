@@ -22,7 +22,7 @@ void elf_gauge(gauge::GaugeCallback fn, gauge::GaugeHeader *h, int32_t service, 
 double elf_value(gauge::ValueCallback fn, gauge::ElementHeader *e) { return fn(e); }
 int32_t elf_click(gauge::ClickHandler fn, gauge::Point *p, uint32_t event) { return fn(p, event); }
 
-const GaugeCalls kElfCalls = {&elf_gauge, &elf_value, &elf_click};
+const GaugeCalls kElfCalls = {&elf_gauge, &elf_value, &elf_click, true};
 
 class ElfFile : public PluginFile {
  public:

@@ -1,6 +1,7 @@
 // A plug-in file once loaded, of either kind: an ELF shared object bound by the system's loader,
 // or a Windows DLL mapped by the host's own (host/pe/). The host reads its records through
-// symbol() and calls its code only through calls(), so that one path serves both kinds.
+// symbol() and calls its code only through calls(), so that one path serves both kinds (a
+// native plug-in's element callbacks, called by the million, it calls itself).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,9 @@ struct GaugeCalls {
                 uint32_t extra);
   double (*value)(gauge::ValueCallback fn, gauge::ElementHeader *element);
   int32_t (*click)(gauge::ClickHandler fn, gauge::Point *point, uint32_t event);
+  // The plug-in takes the platform's own convention: value(fn, e) is fn(e), and the host's
+  // element walk, which makes most of the calls, calls the callbacks itself.
+  bool native = false;
 };
 
 class PluginFile {
