@@ -119,6 +119,20 @@ TEST_F(DeckbarDutiesTest, Fl200Sequence) {
                                 "+100 close 31500", "+160 say misc\\faprep.wav"}));
 }
 
+// A sequence once started runs to its end when the stage changes under it; nothing of the
+// descent starts again out of it.
+TEST_F(DeckbarDutiesTest, DescentSequencesRunOnOutOfTheDescent) {
+  set("mode", 5000);
+  host().set_token(kAltitude, 19600);
+  const int64_t from = mark();
+  host().run(2);
+  set("mode", 4000);
+  host().set_token(kAltitude, 9600);  // the ten thousand band: its sequence needs the descent
+  host().run(168);
+  EXPECT_EQ(since(from), (Lines{"+60 open 31500", "+80 click right Tarvox Radio Panel 216,529",
+                                "+100 close 31500", "+160 say misc\\faprep.wav"}));
+}
+
 // 10000 ft down: the panel opens and the call is answered at once; the rest waits while a
 // voice plays (27 ticks each here).
 TEST_F(DeckbarDutiesTest, TenThousandSequenceWaitsForSilence) {

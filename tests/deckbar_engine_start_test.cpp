@@ -123,6 +123,18 @@ TEST_F(EngineStart, TheFlowInOrderToTheTick) {
   EXPECT_EQ(host().token(kDial), 0) << "the dial is wound back at the end";
 }
 
+// Another phase started meanwhile leaves the first pair's start to run to its end.
+TEST_F(EngineStart, TheFirstPairGoesOnWhenAnotherPhaseStarts) {
+  int64_t t = command(10, 3);
+  press_and_run(kBTX, 297);
+  EXPECT_EQ(crew("checklist"), 3000);
+  Lines got = said(t);
+  got.erase(std::remove_if(got.begin(), got.end(),
+                           [](const std::string &l) { return l.find("0x10312") != l.npos; }),
+            got.end());
+  EXPECT_EQ(got, kEngines43);
+}
+
 // Without autostart the captain works the fuel control switches: no throttle quadrant, and the
 // good starts come 30 ticks later.
 TEST_F(EngineStart, WithoutAutostartTheThrottlesAreLeftToTheCaptain) {

@@ -102,6 +102,21 @@ TEST_F(DeckbarLandingTest, FlapsGearAndChecklistOnTheDial) {
 
 // With the flaps out when LDG starts, command 10 steps the dial on to flaps 10, and the lever
 // then lags two commands behind: no gear, one position for each of the three flap commands.
+// The lever follows its command whatever phase runs by then; the next command waits for the
+// landing phase again.
+TEST_F(DeckbarLandingTest, TheLeverFollowsItsCommandAfterThePhaseChanges) {
+  start_phase(kLDG);
+  const int64_t from = mark();
+  dial(10, 2);
+  press_and_run(kAPP, 60);
+  EXPECT_EQ(crew("checklist"), 11000);
+  Lines got = since(from);
+  got.erase(std::remove_if(got.begin(), got.end(),
+                           [](const std::string &l) { return l.find("0x10312") != l.npos; }),
+            got.end());
+  EXPECT_EQ(got, (Lines{"+0 say ldg\\flap1.wav", "+1 close 43000", "+50 key 0x100DE=0"}));
+}
+
 TEST_F(DeckbarLandingTest, FlapsAlreadyOutSkipToFlaps10) {
   host().set_token(kFlapHandle, 5462);
   host().run(1);
@@ -311,6 +326,26 @@ TEST_F(DeckbarLandingTest, PersistingDeviationIsCalledAgainWhenQuiet) {
 }
 
 // Five hundred feet on the radio height, for approaches without minimums and visual ones.
+// The deviation calls re-arm 151 ticks after the first, whatever phase runs meanwhile: back in
+// the landing phase a deviation that persists is called again at once.
+TEST_F(DeckbarLandingTest, DeviationCallsReArmOutOfThePhase) {
+  set("tdze", 0);
+  set("da", -1000);
+  start_phase(kLDG);
+  airborne(1000, 300);
+  host().set_token(kGlidePath, 80);
+  const int64_t from = mark();
+  host().run(2);
+  press_and_run(kAPP, 160);
+  set_dial(0);
+  press_and_run(kLDG, 3);
+  Lines got = since(from);
+  got.erase(std::remove_if(got.begin(), got.end(),
+                           [](const std::string &l) { return l.find(" say ") == l.npos; }),
+            got.end());
+  EXPECT_EQ(got, (Lines{"+0 say ldg\\gs.wav", "+162 say ldg\\gs.wav"}));
+}
+
 TEST_F(DeckbarLandingTest, FiveHundredFeetBand) {
   const struct {
     int32_t apptype;

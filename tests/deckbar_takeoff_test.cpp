@@ -301,6 +301,27 @@ TEST_F(Takeoff, FlapsOnTheCaptainsCommands) {
   EXPECT_TRUE(said(t, "say").empty()) << "each once";
 }
 
+// After takeoff complete ends the phase, the work it had started goes on to its end: the flap
+// lever, the clean-up and the packs.
+TEST_F(Takeoff, ItsTimedWorkGoesOnOnceThePhaseHasEnded) {
+  set("topacks", 1);
+  prepared();
+  command(20, 40);
+  airborne(2200);  // 1600 above the reference: the packs come back on
+  token(kFlapHandle, 0);
+  host().set_token(kHeightM, 10);  // no positive climb call in the way
+  int64_t t = command(60, 2);
+  command(70, 400);
+  EXPECT_EQ(crew("checklist"), 0);
+  EXPECT_EQ(said(t), (Lines{"+1 say to\\flapupca.wav", "+3 say to\\atoca.wav",
+                            "+21 open 23500", "+41 click right Tarvox Overhead 1177,934",
+                            "+46 key 0x100DF=0", "+201 click right Tarvox Overhead 1333,934",
+                            "+221 click right Tarvox Overhead 1490,934",
+                            "+251 say to\\packsclimb.wav", "+271 close 23500",
+                            "+291 say to\\cleanfo.wav", "+321 open 32000",
+                            "+341 click left Tarvox Gear Panel 14,65", "+361 close 32000"}));
+}
+
 TEST_F(Takeoff, CleanUpOnceTheFlapsAreUpInTheAir) {
   airborne(3000);
   token(kFlapHandle, 0);

@@ -78,7 +78,7 @@ double GAUGE_CALL trim_value(ElementHeader *e) {
   volatile float thousandths = setting * 1000.0f;
   S.trim = static_cast<int32_t>(thousandths);
   frame::hide(e);
-  frame::write_text(e, "%.0f", static_cast<double>(setting));
+  frame::write_whole(e, static_cast<double>(setting));
   return 0;
 }
 

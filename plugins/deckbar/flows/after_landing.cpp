@@ -99,6 +99,10 @@ constexpr CounterRow kFlow[] = {
 
 }  // namespace
 
+bool after_landing_at_rest() {
+  return checklist != kPhaseValue[kLDG] && at_rest(S.landing.after_landing, kFlow);
+}
+
 void after_landing_rules() {
   LandingState &l = S.landing;
   if (checklist == kPhaseValue[kLDG] && tok60.value() == 1) {

@@ -92,14 +92,27 @@ void climb_duties() {
   DutiesState &d = D();
   const double alt = tok74.value();
   if (once(d.climb10000_done, alt > 10000, nullptr)) frame::key_event(key::kLandingLightsOff);
-  const char *standard = region == 0 ? DECKBAR_VOICE "fo\\ta2992.wav"
-                                     : DECKBAR_VOICE "fo\\ta1013.wav";
-  if (once(d.transition_altitude_done, alt > transalt, standard)) start_efis();
+  if (once(d.transition_altitude_done, alt > transalt, nullptr)) {
+    frame::sound::play(region == 0 ? DECKBAR_VOICE "fo\\ta2992.wav"
+                                   : DECKBAR_VOICE "fo\\ta1013.wav");
+    start_efis();
+  }
   once(d.togo1000_done, alt > cruisealt * 100 - 1000, DECKBAR_VOICE "fo\\1000togo.wav");
 }
 
+namespace {
+// Every call tests the descent stage first and every sequence waits on its counter; only the
+// go-around's reset of the approach aids' calls does not. Out of the descent, with both
+// sequences at rest and no go-around held, none of them acts.
+bool descent_duties_at_rest() {
+  const DutiesState &d = D();
+  return mode != crew::stage::kDescent && at_rest(d.fl200, kFl200) &&
+         frame::at_rest(d.fl100, kFl100) && checklist != 77;
+}
+
 // The descent calls start in the descent stage only; a sequence once started runs to its end.
-void descent_duties() {
+// Out of line, so that a tick at rest costs only the test.
+__attribute__((noinline)) void descent_calls() {
   DutiesState &d = D();
   const double alt = tok74.value();
   const bool descent = mode == crew::stage::kDescent;
@@ -132,6 +145,11 @@ void descent_duties() {
     if (loc == 0) d.localiser_alive_done = 0;
     if (gs == 0) d.glide_slope_alive_done = 0;
   }
+}
+}  // namespace
+
+void descent_duties() {
+  if (!descent_duties_at_rest()) descent_calls();
 }
 
 void efis_duty() { frame::tick(D().efis, kEfis); }

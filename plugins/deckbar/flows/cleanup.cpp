@@ -87,9 +87,17 @@ constexpr CounterRow kCleanup[] = {
 
 }  // namespace
 
+namespace {
+bool cleanup_due() {
+  return mode == crew::stage::kLanded && tok323.value() != 0 && sd().apubus_call_done == 0;
+}
+}  // namespace
+
+bool cleanup_at_rest() { return !cleanup_due() && at_rest(sd().cleanup, kCleanup); }
+
 void cleanup_rules() {
   ShutdownState &s = sd();
-  if (mode == crew::stage::kLanded && tok323.value() != 0 && s.apubus_call_done == 0) {
+  if (cleanup_due()) {
     frame::sound::play(DECKBAR_VOICE "shutdown\\apubus.wav");
     s.apubus_call_done = 1;
     s.cleanup.start();

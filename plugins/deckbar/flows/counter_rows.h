@@ -45,4 +45,11 @@ inline void count(frame::Timed &t) {
   if (t.trigger == 1) ++t.counter;
 }
 
+// Whether count() and walk() leave a timed flow as it is this tick: it is not running and its
+// counter has not passed its first row. A flow whose phase is not running skips its phase's
+// rules on a tick when every timed flow among them is at rest.
+inline bool at_rest(const frame::Timed &t, CounterRows rows) {
+  return t.trigger != 1 && t.counter <= rows.rows[0].after;
+}
+
 }  // namespace deckbar

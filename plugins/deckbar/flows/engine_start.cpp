@@ -293,7 +293,18 @@ void second_pair_reminder() {
 
 }  // namespace
 
-void engine_start_rules() {
+namespace {
+// On a tick that starts with the phase not running and the four timed flows at rest, every
+// rule tests the phase first or finds its flow at rest, and as none acts, nothing can start
+// the phase before the last of them has run.
+bool at_rest() {
+  return checklist != kPhase && deckbar::at_rest(E.start43, kStart43Rows) &&
+         deckbar::at_rest(E.start12, kStart12Rows) && deckbar::at_rest(E.anti_ice, kAntiIceRows) &&
+         deckbar::at_rest(E.flaps, kFlapsRows);
+}
+
+// Out of line, so that a tick at rest costs only the test.
+__attribute__((noinline)) void all_rules() {
   start_engines_4_and_3();
   start_engines_1_and_2();
   anti_ice_and_apu();
@@ -301,6 +312,11 @@ void engine_start_rules() {
   flaps_for_takeoff();
   clear_left();
   second_pair_reminder();
+}
+}  // namespace
+
+void engine_start_rules() {
+  if (!at_rest()) all_rules();
 }
 
 }  // namespace deckbar

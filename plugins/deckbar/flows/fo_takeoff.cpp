@@ -70,6 +70,8 @@ void end_of_takeoff() {
 }
 
 void captain_calls() {
+  // Out of the phase no call fires, and only a call that fires can change the phase.
+  if (!in_phase()) return;
   for (int32_t i = 0; i < kCallCount; ++i) {
     const CaptainCall &c = kCaptainCalls[i];
     if (!in_phase() || S.command != c.command || F.call_step != i) continue;

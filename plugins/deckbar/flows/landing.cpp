@@ -6,18 +6,40 @@
 
 namespace deckbar {
 
+namespace {
+// Every rule but the two readings below tests the phase first or waits on a flow, a counter or
+// a flag of its own: on a tick that starts with the phase not running and all of those at rest
+// none of them acts, and so nothing can start the phase before the last of them has run.
+bool at_rest() {
+  const LandingState &l = S.landing;
+  return checklist != kPhaseValue[kLDG] && l.deviation_armed != 1 &&
+         l.go_around_flaps.trigger != 1 && landing_commands_at_rest() && after_landing_at_rest();
+}
+
+// Taken on every tick, whatever runs.
+void read_height(LandingState &l) { l.height_ft = static_cast<int32_t>(tok614.value() * 3.28); }
+void read_descent_rate(LandingState &l) {
+  l.visual_index = static_cast<int32_t>(tok556.value() * -63.15 / 100);
+}
+}  // namespace
+
 void landing_rules() {
   LandingState &l = S.landing;
+  if (at_rest()) {
+    read_height(l);
+    read_descent_rate(l);
+    return;
+  }
   landing_command_rules();
   minimums_rules();  // on the height of the tick before: it is taken further down
   go_around_rule();
   after_landing_rules();
   deviation_rules();
   agl500_rule();
-  l.height_ft = static_cast<int32_t>(tok614.value() * 3.28);
+  read_height(l);
   autoland_call_rule();
   go_around_flaps_rule();
-  l.visual_index = static_cast<int32_t>(tok556.value() * -63.15 / 100);
+  read_descent_rate(l);
   visual_call_rule();
 }
 

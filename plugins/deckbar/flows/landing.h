@@ -40,4 +40,9 @@ void autoland_call_rule();
 void go_around_flaps_rule();
 void visual_call_rule();
 
+// Whether a piece does nothing at all this tick, on the cells as they stand: its phase is not
+// running and its timed flows are at rest.
+bool landing_commands_at_rest();
+bool after_landing_at_rest();
+
 }  // namespace deckbar

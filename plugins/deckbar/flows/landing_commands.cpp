@@ -95,7 +95,18 @@ void commands(const Row (&rows)[N]) {
 
 }  // namespace
 
+// With the phase not running (or the crew inactive) and the lever movements at rest, no
+// command row and no lever row can fire, and as none acts, nothing can start the phase before
+// the last of them has run.
+bool landing_commands_at_rest() {
+  if (checklist == kPhaseValue[kLDG] && mode != 0) return false;
+  const frame::Timed &key = flap_key();
+  return at_rest(key, kLever1) && at_rest(key, kLever5) && at_rest(key, kLever10) &&
+         at_rest(key, kGearAndLever20) && at_rest(key, kLeverLanding);
+}
+
 void landing_command_rules() {
+  if (landing_commands_at_rest()) return;
   const int32_t &counter = S.landing.flap_key.counter;
   commands(kFlap1Rows);
   count(flap_key());

@@ -57,7 +57,19 @@ constexpr CounterRow kGearLeverRows[] = {
 
 }  // namespace
 
-void missed_approach_rules() {
+namespace {
+// On a tick that starts with neither the hold nor the missed approach running and the three
+// timed flows at rest, no rule can act, and as none does, neither can start before the last
+// rule has run.
+bool at_rest() {
+  const int32_t phase = checklist;
+  return phase != kHold && phase != kMissed && deckbar::at_rest(T.ma_climb, kClimbRows) &&
+         deckbar::at_rest(T.ma_gear_up, kGearUpRows) &&
+         deckbar::at_rest(T.ma_gear_lever, kGearLeverRows);
+}
+
+// Out of line, so that a tick at rest costs only the test.
+__attribute__((noinline)) void all_rules() {
   if (checklist == kHold && tok615.value() == 0 && T.hold_released == 0) {
     checklist = kMissed;
     T.hold_released = 1;
@@ -84,6 +96,11 @@ void missed_approach_rules() {
     S.dial_reset = 1;
     T.ma_gear_lever.start();
   }
+}
+}  // namespace
+
+void missed_approach_rules() {
+  if (!at_rest()) all_rules();
 }
 
 }  // namespace deckbar

@@ -4,7 +4,10 @@
 
 namespace deckbar {
 
+// On a tick that starts with every piece at rest none of them acts, and so none can wake
+// another before the last has run.
 void shutdown_rules() {
+  if (cleanup_at_rest() && shutdown_checklist_at_rest()) return;
   cleanup_rules();
   shutdown_first_item();
   shutdown_overhead_rules();

@@ -31,4 +31,10 @@ void shutdown_overhead_rules();
 void shutdown_cabin_rules();
 void shutdown_other_items();
 
+// Whether a piece does nothing at all this tick, on the cells as they stand: the clean-up is
+// not due and at rest; the checklist's phase is not running (or the crew is inactive) and its
+// two sequences are at rest.
+bool cleanup_at_rest();
+bool shutdown_checklist_at_rest();
+
 }  // namespace deckbar

@@ -118,6 +118,11 @@ constexpr CounterRow kCabin[] = {
 
 }  // namespace
 
+bool shutdown_checklist_at_rest() {
+  return !(checklist == kPhaseValue[kSH] && mode != 0) && at_rest(sd().overhead, kOverhead) &&
+         at_rest(sd().cabin, kCabin);
+}
+
 void shutdown_first_item() { run(checklist_of(kSH, kFirstItem)); }
 void shutdown_other_items() { run(checklist_of(kSH, kOtherItems)); }
 

@@ -354,11 +354,17 @@ struct FlapLimit {
 constexpr FlapLimit kFlapLimits[] = {
     {2730, 280}, {5461, 260}, {8192, 240}, {10922, 230}, {13653, 205}, {16384, 180},
 };
+static_assert([] {
+  for (int i = 1; i < frame::count(kFlapLimits); ++i)
+    if (kFlapLimits[i].detent <= kFlapLimits[i - 1].detent) return false;
+  return true;
+}(), "flap limits in order of their detents");
 
 void flap_speed_warning() {
   T.flap_detent = tok328.whole();
   if (T.flapspeed_warning == 0) {
     for (const FlapLimit &l : kFlapLimits) {
+      if (T.flap_detent < l.detent) break;  // nor any row after it: they are in order of detent
       if (T.flap_detent == l.detent && tok61.value() > l.knots) {
         frame::sound::play(kFlapSpeed);
         T.flapspeed_warning = 1;
@@ -399,7 +405,27 @@ void command_flaps(FlapCommand f, const char *voice) {
   T.flap_followup[f].start();
 }
 
-void takeoff_rules() {
+namespace {
+// Rules 1 to 10 do nothing on a tick that starts with the phase not running and all their timed
+// flows at rest: each of them tests the phase first or finds its flow at rest, and as none of
+// them acts, nothing can start the phase before the last of them has run.
+template <int F>
+bool flap_followup_at_rest() {
+  return at_rest(T.flap_followup[F], kRetract[F]);
+}
+static_assert(kFlapCommandCount == 4);
+
+bool phase_rules_at_rest() {
+  return !in_phase() && at_rest(T.prep, kPrepRows) &&
+         at_rest(T.clearance_followup, kClearanceRows) && at_rest(T.gear_up, kGearUpRows) &&
+         flap_followup_at_rest<kFlaps10>() && flap_followup_at_rest<kFlaps5>() &&
+         flap_followup_at_rest<kFlaps1>() && flap_followup_at_rest<kFlapsUp>() &&
+         at_rest(T.cleanup, kCleanupRows) && at_rest(T.autopilot, kAutopilotRows) &&
+         at_rest(T.hdgsel, kHeadingSelectRows) && at_rest(T.packs, kPacksRows);
+}
+
+// Out of line, so that a tick at rest costs only the test.
+__attribute__((noinline)) void phase_rules() {
   preparation();
   clearance();
   roll_callouts();
@@ -410,6 +436,11 @@ void takeoff_rules() {
   after_takeoff();
   heading_select();
   packs_after_takeoff();
+}
+}  // namespace
+
+void takeoff_rules() {
+  if (!phase_rules_at_rest()) phase_rules();
   fo_takeoff_rules();
   flap_speed_warning();
   high_altitude_call();
