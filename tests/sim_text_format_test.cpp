@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <new>
 #include <string>
 
 #include "frame/module.h"
@@ -71,6 +72,28 @@ TEST(TextFormat, TextsShownAsTheyAreAreCutAsTheLibraryCutsThem) {
   for (const auto &c : cases) {
     EXPECT_EQ(text("%s", c.c_str()), lib("%s", c.c_str())) << c.size();
     EXPECT_EQ(text("<%s>", c.c_str()), lib("<%s>", c.c_str())) << c.size();
+  }
+}
+
+// The writer remembers what it wrote only for the elements in the frame's own slots: a string
+// record anywhere else, even inside the slots' memory but not at a slot's start, is written
+// every time, so a box changed behind its back shows the number again.
+TEST(TextFormat, AnElementOutsideTheSlotsIsWrittenEveryTime) {
+  char buffer[frame::kTextCapacity] = {};
+  // The slot's own element has written 42 into the same buffer: taken for it, the element
+  // inside its slot would find that remembered.
+  gauge::String &slot = frame::detail::g_elements[1].string;
+  slot.header.kind = gauge::kString;
+  slot.text = buffer;
+  frame::write_whole(&slot.header, 42);
+  gauge::String outside{};
+  auto *inside = new (reinterpret_cast<char *>(&slot) + 64) gauge::String{};
+  for (gauge::String *s : {&outside, inside}) {
+    s->header.kind = gauge::kString;
+    s->text = buffer;
+    buffer[0] = 'x';
+    frame::write_whole(&s->header, 42);
+    EXPECT_STREQ(buffer, "42");
   }
 }
 
