@@ -38,10 +38,8 @@ const Plugin *g_plugin;
 int32_t g_reset_done;
 
 int slot_of(const ElementHeader *e) {
-  uintptr_t at = reinterpret_cast<uintptr_t>(e), first = reinterpret_cast<uintptr_t>(g_elements);
-  if (at < first || at >= first + sizeof g_elements) return -1;
-  size_t i = (at - first) / sizeof(ElementStore);
-  return (at - first) % sizeof(ElementStore) == 0 ? static_cast<int>(i) : -1;
+  const uintptr_t slot = detail::slot_number(e);
+  return slot < static_cast<uintptr_t>(kMaxElements) ? static_cast<int>(slot) : -1;
 }
 
 void build_element(int i, const ElementSpec &s) {

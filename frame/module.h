@@ -159,6 +159,14 @@ extern FRAME_INTERNAL const char kWhole[];  // write_whole's format
 
 // Everything but the number already there.
 void write_whole_new(ElementHeader *e, double value);
+
+// The element's slot: its offset turned right by the slot's bits, which brings any offset that
+// is not a whole slot to the top, past the last slot with the rest; kMaxElements or more for an
+// element not at a slot's start.
+inline uintptr_t slot_number(const ElementHeader *e) {
+  return std::rotr(reinterpret_cast<uintptr_t>(e) - reinterpret_cast<uintptr_t>(g_elements),
+                   kSlotBits);
+}
 }  // namespace detail
 
 // Writes the value as "%.0f" would, without parsing a format. Every logic element does so
@@ -166,11 +174,7 @@ void write_whole_new(ElementHeader *e, double value);
 // with a range test and three comparisons.
 inline void write_whole(ElementHeader *e, double value) {
   if (e->kind == gauge::kString) {
-    // The element's slot: its offset turned right by the slot's bits, which brings any offset
-    // that is not a whole slot to the top, past the last slot with the rest.
-    const uintptr_t slot = std::rotr(
-        reinterpret_cast<uintptr_t>(e) - reinterpret_cast<uintptr_t>(detail::g_elements),
-        detail::kSlotBits);
+    const uintptr_t slot = detail::slot_number(e);
     if (slot < static_cast<uintptr_t>(detail::kMaxElements)) {
       const detail::Written &w = detail::g_written[slot];
       uint64_t bits;
