@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "frame/crew_names.h"
+#include "host/key_events.h"
 #include "host/plugin_file.h"
 #include "host/service_table.h"
 #include "host/sounds.h"
@@ -18,13 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 Host *g_current = nullptr;
-
-constexpr uint32_t kDialToken = 615;
-constexpr uint32_t kDialUp = 0x10311;
-constexpr uint32_t kDialDown = 0x10312;
-constexpr uint32_t kOpenWindow = 0x103CB;
-constexpr uint32_t kCloseWindow = 0x103CC;
-
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 
 #include "host/aircraft.h"
 #include "host/host.h"
+#include "host/key_events.h"
 #include "host/panel_config.h"
 #include "host/windows.h"
 #include "sim/phrases.h"
@@ -86,8 +87,7 @@ class Random {
   uint64_t s_;
 };
 
-constexpr uint32_t kDialUp = 0x10311, kDialDown = 0x10312;
-constexpr uint32_t kOpenWindow = 0x103CB, kCloseWindow = 0x103CC;
+using host::kCloseWindow, host::kDialDown, host::kDialUp, host::kOpenWindow;
 
 // A WAV file of `samples` 16-bit mono samples at 22050 Hz.
 std::string wav(uint32_t samples) {

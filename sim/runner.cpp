@@ -6,6 +6,7 @@
 #include <iostream>
 #include <thread>
 
+#include "host/key_events.h"
 #include "host/sounds.h"
 #include "host/windows.h"
 #include "sim/names.h"
@@ -16,8 +17,7 @@ namespace sim {
 
 namespace {
 
-constexpr uint32_t kDialToken = 615, kDialUp = 0x10311, kDialDown = 0x10312, kOpenWindow = 0x103CB,
-                   kCloseWindow = 0x103CC;
+using host::kCloseWindow, host::kDialDown, host::kDialToken, host::kDialUp, host::kOpenWindow;
 constexpr uint32_t kClockTokens[] = {3, 5, 557};
 
 std::string lower(std::string s) {

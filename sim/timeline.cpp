@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "host/host.h"
+#include "host/key_events.h"
 #include "sim/names.h"
 #include "sim/spot_labels.h"
 
@@ -11,7 +12,7 @@ namespace sim {
 
 namespace {
 
-constexpr uint32_t kOpenWindow = 0x103CB, kCloseWindow = 0x103CC;
+using host::kCloseWindow, host::kOpenWindow;
 
 std::string hex(int64_t v) {
   char buf[24];
