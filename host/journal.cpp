@@ -70,28 +70,30 @@ std::optional<Entry> Journal::last(Kind kind, const std::string &name) const {
   return std::nullopt;
 }
 
-namespace {
-void json_string(std::ostream &out, const std::string &s) {
-  out << '"';
+std::string json_quoted(const std::string &s) {
+  std::string out = "\"";
   for (unsigned char c : s) {
     switch (c) {
-      case '"': out << "\\\""; break;
-      case '\\': out << "\\\\"; break;
-      case '\n': out << "\\n"; break;
-      case '\r': out << "\\r"; break;
-      case '\t': out << "\\t"; break;
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
       default:
         if (c < 0x20) {
           char buf[8];
           std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out << buf;
+          out += buf;
         } else {
-          out << c;
+          out += static_cast<char>(c);
         }
     }
   }
-  out << '"';
+  return out + "\"";
 }
+
+namespace {
+void json_string(std::ostream &out, const std::string &s) { out << json_quoted(s); }
 }  // namespace
 
 void Journal::write_json(std::ostream &out, const Entry &e) {

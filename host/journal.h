@@ -33,6 +33,9 @@ enum class Kind {
 
 const char *kind_name(Kind kind);
 
+// A text as a JSON string, quotes included (the journal's lines and the live page's events).
+std::string json_quoted(const std::string &s);
+
 struct Entry {
   int64_t tick = 0;
   Kind kind = Kind::Note;

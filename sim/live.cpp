@@ -9,6 +9,7 @@
 
 #include "assets/panelgen/png.h"
 #include "host/aircraft.h"
+#include "host/key_events.h"
 #include "host/windows.h"
 #include "sim/audio.h"
 #include "sim/snapshot.h"
@@ -19,8 +20,7 @@ namespace sim {
 
 namespace {
 
-constexpr uint32_t kDialToken = 615, kDialUp = 0x10311, kDialDown = 0x10312, kOpenWindow = 0x103CB,
-                   kCloseWindow = 0x103CC;
+using host::kCloseWindow, host::kDialDown, host::kDialToken, host::kDialUp, host::kOpenWindow;
 constexpr uint32_t kOnGround = 60, kAirspeed = 61, kAltitude = 74, kHeading = 81, kTimeOfDay = 557;
 const char *const kFlapNames[] = {"UP", "1", "5", "10", "20", "25", "30"};
 // Behind its pace by more than this, the host starts its pace afresh rather than rushing.
@@ -30,28 +30,6 @@ constexpr size_t kResetEvents = 1000;
 // A person's click lasts a few cycles. On a spot that repeats while held, the button starts
 // repeating only once held this long, as a held key does: a click is one step.
 constexpr int64_t kRepeatDelay = 7;
-
-std::string json_string(const std::string &s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
 
 std::string number(double v) {
   if (!std::isfinite(v)) return "null";
@@ -146,8 +124,8 @@ std::string LiveFlight::voice_json(size_t span, bool started) const {
   if (!started)
     return "\"t\":\"hush\",\"id\":" + std::to_string(span) + ",\"tick\":" + std::to_string(v.stop);
   return "\"t\":\"voice\",\"id\":" + std::to_string(span) + ",\"tick\":" + std::to_string(v.start) +
-         ",\"loop\":" + (v.loop ? "true" : "false") + ",\"path\":" + json_string(v.path) +
-         ",\"url\":" + json_string(voice_url(v.path));
+         ",\"loop\":" + (v.loop ? "true" : "false") + ",\"path\":" + host::json_quoted(v.path) +
+         ",\"url\":" + host::json_quoted(voice_url(v.path));
 }
 
 void LiveFlight::on_entry(const host::Entry &e) {
@@ -183,7 +161,7 @@ void LiveFlight::fly_once() {
   step_budget_ = 0;
   voices_ = std::make_unique<VoiceTracker>();
   timeline_ = std::make_unique<Timeline>(phrases_, TimelineOptions{}, [this](const std::string &line) {
-    publish("\"t\":\"line\",\"text\":" + json_string(line));
+    publish("\"t\":\"line\",\"text\":" + host::json_quoted(line));
   });
   {
     std::lock_guard<std::mutex> lk(pub_mu_);
@@ -378,7 +356,7 @@ void LiveFlight::publish_state() {
   for (const auto &win : h.windows().panels()) {
     if (!win.open) continue;
     w += (n++ ? "," : "");
-    w += "{\"ident\":" + std::to_string(win.spec.ident) + ",\"title\":" + json_string(win.spec.title) +
+    w += "{\"ident\":" + std::to_string(win.spec.ident) + ",\"title\":" + host::json_quoted(win.spec.title) +
          ",\"x\":" + std::to_string(win.rect.left) + ",\"y\":" + std::to_string(win.rect.top) +
          ",\"w\":" + std::to_string(win.rect.width()) + ",\"h\":" + std::to_string(win.rect.height()) +
          ",\"opened\":" + std::to_string(win.opened_tick) + ",\"docked\":" + (win.docked ? "true" : "false") +
@@ -388,7 +366,7 @@ void LiveFlight::publish_state() {
       if (!h.has_gauge(line.module)) continue;
       auto it = panels_.find(line.module);
       w += (m++ ? "," : "");
-      w += "{\"name\":" + json_string(line.module) + ",\"x\":" + std::to_string(line.x) +
+      w += "{\"name\":" + host::json_quoted(line.module) + ",\"x\":" + std::to_string(line.x) +
            ",\"y\":" + std::to_string(line.y) + ",\"w\":" + std::to_string(line.w) +
            ",\"h\":" + std::to_string(line.h) +
            ",\"v\":" + std::to_string(it == panels_.end() ? 0 : it->second.version) + "}";
@@ -401,20 +379,20 @@ void LiveFlight::publish_state() {
   std::string aircraft = "{\"airspeed\":" + number(std::round(h.token(kAirspeed))) +
                          ",\"altitude\":" + number(std::round(h.token(kAltitude))) +
                          ",\"heading\":" + number(std::round(h.token(kHeading))) +
-                         ",\"flaps\":" + json_string(kFlapNames[detent]) +
-                         ",\"gear\":" + json_string(a.gear_down() ? "down" : "up") +
+                         ",\"flaps\":" + host::json_quoted(kFlapNames[detent]) +
+                         ",\"gear\":" + host::json_quoted(a.gear_down() ? "down" : "up") +
                          ",\"ground\":" + (h.token(kOnGround) != 0 ? "true" : "false") +
                          ",\"brake\":" + (a.parking_brake() ? "true" : "false") + "}";
   std::lock_guard<std::mutex> lk(pub_mu_);
   std::string key = "\"paused\":" + std::string(paused_ ? "true" : "false") + ",\"speed\":" + number(speed_) +
-                    ",\"dial\":" + number(h.token(kDialToken)) + ",\"scenario\":" + json_string(scenario_status_) +
+                    ",\"dial\":" + number(h.token(kDialToken)) + ",\"scenario\":" + host::json_quoted(scenario_status_) +
                     ",\"screen\":{\"w\":" + std::to_string(h.screen().width_px) +
                     ",\"h\":" + std::to_string(h.screen().height_px) + "},\"aircraft\":" + aircraft +
                     ",\"windows\":" + w;
   tick_ = h.tick();
   state_json_ = "{\"gen\":" + std::to_string(gen_) + ",\"tick\":" + std::to_string(tick_) +
-                ",\"time\":" + json_string(format_time(tick_)) +
-                ",\"clock\":" + json_string(time_of_day(h.token(kTimeOfDay))) + ",\"lag\":" + number(lag_) +
+                ",\"time\":" + host::json_quoted(format_time(tick_)) +
+                ",\"clock\":" + host::json_quoted(time_of_day(h.token(kTimeOfDay))) + ",\"lag\":" + number(lag_) +
                 "," + key + "}";
   if (key != state_key_) {
     state_key_ = std::move(key);
@@ -464,7 +442,7 @@ bool LiveFlight::panel_spots(const std::string &gauge, std::string *json) {
     const gauge::ClickSpot *s = spots[i];
     std::string label = i < labels.size() ? labels[i].label : "#" + std::to_string(i);
     *json += (i ? "," : "");
-    *json += "{\"label\":" + json_string(label) + ",\"x\":" + std::to_string(s->x) + ",\"y\":" + std::to_string(s->y) +
+    *json += "{\"label\":" + host::json_quoted(label) + ",\"x\":" + std::to_string(s->x) + ",\"y\":" + std::to_string(s->y) +
              ",\"w\":" + std::to_string(s->w) + ",\"h\":" + std::to_string(s->h) + "}";
   }
   *json += "]";
