@@ -6,7 +6,7 @@ namespace frame {
 
 void walk(Timed &t, Steps table) {
   for (int i = 0; i < table.count; ++i) {
-    const Step &s = table.steps[i];
+    const Step &s = table.rows[i];
     if (t.counter <= s.after) break;  // nor any step after it: the table is in order of `after`
     if (t.state == s.state) {
       if (s.act) s.act();

@@ -30,33 +30,35 @@ struct Step {
 };
 constexpr int32_t kEnd = -1;
 
-// A table of steps, their `after`s never falling from one step to the next. An action stands
-// idle (its counter at 0) on most ticks: the walk stops at the first step the counter has not
-// passed, since no step after it can fire in that tick either (nothing runs to move the
-// counter). A table out of order does not compile.
-struct Steps {
-  const Step *steps;
+// A table of rows with an `after` each, never falling from one row to the next. A timed
+// action stands idle (its counter at 0) on most ticks: its walk stops at the first row the
+// counter has not passed, since no row after it can fire in that tick either (nothing runs to
+// move the counter). A table out of order does not compile.
+template <class Row>
+struct Ordered {
+  const Row *rows;
   int count;
 
   template <int N>
-  consteval Steps(const Step (&table)[N]) : steps(table), count(N) {
+  consteval Ordered(const Row (&table)[N]) : rows(table), count(N) {
     for (int i = 1; i < N; ++i)
-      if (table[i].after < table[i - 1].after) throw "steps out of order of `after`";
+      if (table[i].after < table[i - 1].after) throw "rows out of order of `after`";
   }
 };
+using Steps = Ordered<Step>;
 
 void walk(Timed &t, Steps steps);
 
 // Whether tick() leaves an action as it is this tick: it is not triggered and its counter has
 // not passed its first step.
 inline bool at_rest(const Timed &t, Steps steps) {
-  return t.trigger != 1 && t.counter <= steps.steps[0].after;
+  return t.trigger != 1 && t.counter <= steps.rows[0].after;
 }
 
 // One tick of an action: count while triggered, then walk the steps.
 inline void tick(Timed &t, Steps steps) {
   if (t.trigger == 1) ++t.counter;
-  if (t.counter > steps.steps[0].after) walk(t, steps);
+  if (t.counter > steps.rows[0].after) walk(t, steps);
 }
 
 // Opening a panel window, clicking into it one or more times and closing it again.

@@ -20,20 +20,9 @@ struct CounterRow {
   int32_t next;     // the cell's value once the row has fired, before its action runs
 };
 
-// A table of rows, its `after`s never falling from one row to the next. Most flows stand idle
-// with their counter at 0 on most ticks: the walk stops at the first row the counter has not
-// passed, since no row after it can fire in that tick either (nothing runs to move the
-// counter). A table out of order does not compile.
-struct CounterRows {
-  const CounterRow *rows;
-  int count;
-
-  template <int N>
-  consteval CounterRows(const CounterRow (&table)[N]) : rows(table), count(N) {
-    for (int i = 1; i < N; ++i)
-      if (table[i].after < table[i - 1].after) throw "counter rows out of order of `after`";
-  }
-};
+// A table of rows in order of their `after`s, walked up to the first the counter has not
+// passed (a table out of order does not compile).
+using CounterRows = frame::Ordered<CounterRow>;
 
 void walk_rows(const int32_t &counter, CounterRows rows);
 inline void walk(const int32_t &counter, CounterRows rows) {
