@@ -280,12 +280,7 @@ void LiveFlight::after_cycle() {
     if (!w.open) continue;
     for (const auto &line : w.spec.gauges) {
       if (!h.has_gauge(line.module)) continue;
-      PanelState &p = panels_[line.module];
-      std::string look = panel_look(h.gauge(line.module));
-      if (look != p.look || p.version == 0) {
-        p.look = std::move(look);
-        ++p.version;
-      }
+      panels_[line.module].see(h.gauge(line.module));
     }
   }
   {
@@ -432,6 +427,13 @@ std::string LiveFlight::poll(uint64_t gen, uint64_t seq, uint64_t state, std::ch
   return out + "}";
 }
 
+void LiveFlight::PanelState::see(const host::Gauge &g) {
+  std::string now = panel_look(g);
+  if (now == look && version != 0) return;
+  look = std::move(now);
+  ++version;
+}
+
 bool LiveFlight::panel_spots(const std::string &gauge, std::string *json) {
   std::lock_guard<std::mutex> lk(host_mu_);
   if (!runner_ || !runner_->host().has_gauge(gauge)) return false;
@@ -457,11 +459,7 @@ bool LiveFlight::panel_png(const std::string &gauge, std::string *png, std::stri
   }
   const host::Gauge &g = runner_->host().gauge(gauge);
   PanelState &p = panels_[gauge];
-  std::string look = panel_look(g);
-  if (look != p.look || p.version == 0) {
-    p.look = std::move(look);
-    ++p.version;
-  }
+  p.see(g);
   if (p.drawn != p.version || p.png.empty()) {
     picture::Raster r;
     if (!draw_panel(g, options_.asset_dir, &r, error)) return false;

@@ -78,6 +78,8 @@ class LiveFlight {
     uint64_t version = 0;
     uint64_t drawn = 0;  // version the cached picture shows
     std::string png;
+    // Takes how the panel looks now; a new look is a new version.
+    void see(const host::Gauge &g);
   };
 
   void fly_once();
