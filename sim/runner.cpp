@@ -8,6 +8,7 @@
 
 #include "host/key_events.h"
 #include "host/sounds.h"
+#include "host/text_util.h"
 #include "host/windows.h"
 #include "sim/names.h"
 #include "sim/spot_labels.h"
@@ -20,10 +21,7 @@ namespace {
 using host::kCloseWindow, host::kDialDown, host::kDialToken, host::kDialUp, host::kOpenWindow;
 constexpr uint32_t kClockTokens[] = {3, 5, 557};
 
-std::string lower(std::string s) {
-  for (auto &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+using host::lower;
 
 std::string seconds_text(int64_t ticks) {
   char buf[32];

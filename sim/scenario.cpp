@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "host/host.h"
+#include "host/text_util.h"
 #include "sim/names.h"
 
 namespace sim {
@@ -19,10 +20,7 @@ namespace {
 constexpr int64_t kTicks = host::kTicksPerSecond;
 constexpr int64_t kDefaultWaitMax = 10 * 60 * kTicks;
 
-std::string lower(std::string s) {
-  for (auto &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+using host::lower;
 
 std::optional<double> real(const std::string &text) {
   if (text.empty()) return std::nullopt;

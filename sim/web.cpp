@@ -10,16 +10,15 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "host/text_util.h"
+
 namespace sim {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string lower(std::string s) {
-  for (auto &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+using host::lower;
 
 // A whole number from a query parameter, or `fallback` when it is missing or not one.
 long long param(const httplib::Request &req, const char *name, long long fallback) {

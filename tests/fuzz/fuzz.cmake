@@ -86,7 +86,7 @@ endfunction()
 
 tarvox_fuzz(panel_config SOURCES host/panel_config.cpp host/text_util.cpp)
 tarvox_fuzz(profile SOURCES host/profile.cpp host/text_util.cpp)
-tarvox_fuzz(scenario SOURCES sim/scenario.cpp sim/names.cpp)
+tarvox_fuzz(scenario SOURCES sim/scenario.cpp sim/names.cpp host/text_util.cpp)
 tarvox_fuzz(phrases SOURCES sim/phrases.cpp sim/names.cpp)
 tarvox_fuzz(catalogue SOURCES assets/voicegen/catalogue.cpp)
 # The description reader draws too; stb is third-party code, its warnings not ours.
