@@ -39,6 +39,8 @@ struct Ordered {
   const Row *rows;
   int count;
 
+  // No table: a kind of rows an action does not use.
+  constexpr Ordered() : rows(nullptr), count(0) {}
   template <int N>
   consteval Ordered(const Row (&table)[N]) : rows(table), count(N) {
     for (int i = 1; i < N; ++i)

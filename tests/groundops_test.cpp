@@ -230,7 +230,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PushCase{2, 1, 0, 359.5, 359, 45},  // straight: the heading at the call
                       PushCase{3, 0, 3, 300, 0, 19},      // left 60 onto north itself
                       PushCase{4, 2, 5, 45, 5, 40},       // right 40
-                      PushCase{0, 2, 8, 0, 350, 39}),     // right 10 from north
+                      PushCase{0, 2, 8, 0, 350, 39},      // right 10 from north
+                      PushCase{1, 2, 5, 40, 0, 25}),      // right 40 onto north itself
     [](const ::testing::TestParamInfo<PushCase> &i) {
       return std::string(kAccents[i.param.region]) + "_" + std::to_string(i.index);
     });
@@ -398,6 +399,24 @@ TEST_F(GroundOps, PinCallAndAmericanFarewell) {
     if (c.farewell && c.pin) std::swap(expected[0], expected[1]);  // the pin rule runs first
     EXPECT_EQ(said(t), expected);
   }
+}
+
+// On the ground all along, the pin call comes on the 371st tick of its counter, which starts on
+// the tick it is armed.
+TEST_F(GroundOps, ThePinCallOnTheTickItsCounterPasses370) {
+  h.set_crew("region", 0);
+  left(kTail);
+  left(kTail);  // RIGHT: the hand signals on the right, the pin shown on that side
+  h.run(2);
+  h.journal().clear();
+  h.set_crew("checklist", 6000);
+  h.set_token(615, 40);
+  int64_t t = h.tick();
+  h.run(400);
+  Lines pin;
+  for (const auto &l : said(t))
+    if (l.find("pin.wav") != std::string::npos) pin.push_back(l);
+  EXPECT_EQ(pin, Lines{"+371 say startcrew\\pin.wav"});
 }
 
 }  // namespace

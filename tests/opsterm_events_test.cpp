@@ -190,6 +190,32 @@ TEST_F(Opsterm, RampGroupIsBuiltOnceAndPlayedByEveryCall) {
   EXPECT_EQ(h.crew("radio"), 1);
 }
 
+// The ramp agent's group starts with the call sign's own file for call signs 0 to 10 only.
+TEST_F(Opsterm, RampGroupHasTheCallSignFileFrom0To10) {
+  const struct {
+    int32_t callsign;
+    const char *file;  // nullptr: none
+  } cases[] = {{-1, nullptr}, {0, "ramp\\a0.wav"}, {10, "ramp\\a10.wav"}, {11, nullptr}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.callsign);
+    h.unload("opsterm");  // the group is built once a load
+    h.set_crew("mode", 0);
+    h.set_crew("radio", 0);
+    SetUp();
+    h.set_crew("callsign", c.callsign);
+    start(49);  // scenario 3: event 20 at once
+    h.set_crew("timeremain", 21);
+    h.run(1);
+    const int64_t first = h.tick();
+    h.run(100);
+    std::vector<std::string> expected;
+    if (c.file) expected.push_back("40 add ramp1 " + voice(c.file));
+    expected.push_back("60 add ramp1 " + voice("ramp\\ramp1.wav"));
+    expected.push_back("70 play ramp1");
+    EXPECT_EQ(since(h.journal(), first, "ramp"), expected);
+  }
+}
+
 // The passengers call (below 5 minutes, scenarios 2 and 3) waits for a free line: the ramp
 // agent must have answered, and the previous ramp call must have ended, so the new call gets
 // a ramp run of its own with its window and its voice.

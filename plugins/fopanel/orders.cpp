@@ -24,8 +24,6 @@ void perform(const Action &a) {
 }
 }  // namespace
 
-Stage stage_of(Seq s) { return kStageOf[s]; }
-
 // A sequence started while it runs keeps its counter and stage.
 void start(Sequences &q, Seq s) { q.active[s] = 1; }
 

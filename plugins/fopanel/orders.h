@@ -49,7 +49,6 @@ struct Row {
   void (*then)();
 };
 
-Stage stage_of(Seq s);
 void start(Sequences &q, Seq s);
 // Counts each listed sequence that is active, then tests each row once in order.
 void run(Sequences &q, const Seq *counted, int count_n, const Row *rows, int row_n);

@@ -3,6 +3,7 @@
 #include "flow.h"
 #include "flows/aircraft_keys.h"
 #include "flows/counter_rows.h"
+#include "flows/timed_flow.h"
 #include "flows/landing.h"
 #include "frame/crew_names.h"
 #include "frame/remote.h"
@@ -97,11 +98,12 @@ constexpr CounterRow kFlow[] = {
     {1300, kState, 14, nullptr, end_of_landing, 0},
 };
 
+bool landing_phase() { return checklist == kPhaseValue[kLDG]; }
+constexpr TimedFlow<1> kTimed{landing_phase, {{0, S.landing.after_landing, kFlow}}};
+
 }  // namespace
 
-bool after_landing_at_rest() {
-  return checklist != kPhaseValue[kLDG] && at_rest(S.landing.after_landing, kFlow);
-}
+bool after_landing_at_rest() { return kTimed.at_rest(); }
 
 void after_landing_rules() {
   LandingState &l = S.landing;
@@ -121,8 +123,7 @@ void after_landing_rules() {
       l.after_landing.start();
     }
   }
-  count(l.after_landing);
-  walk(l.after_landing.counter, kFlow);
+  kTimed.tick(0);
 }
 
 }  // namespace deckbar

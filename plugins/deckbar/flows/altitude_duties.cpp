@@ -5,6 +5,7 @@
 #include "flow.h"
 #include "flows/aircraft_keys.h"
 #include "flows/counter_rows.h"
+#include "flows/timed_flow.h"
 #include "flows/duties.h"
 #include "frame/crew_names.h"
 #include "frame/remote.h"
@@ -104,11 +105,13 @@ namespace {
 // Every call tests the descent stage first and every sequence waits on its counter; only the
 // go-around's reset of the approach aids' calls does not. Out of the descent, with both
 // sequences at rest and no go-around held, none of them acts.
-bool descent_duties_at_rest() {
-  const DutiesState &d = D();
-  return mode != crew::stage::kDescent && at_rest(d.fl200, kFl200) &&
-         frame::at_rest(d.fl100, kFl100) && checklist != 77;
-}
+bool descent_awake() { return mode == crew::stage::kDescent || checklist == 77; }
+enum Action { kFl200Action, kFl100Action };
+constexpr TimedFlow<2> kTimed{descent_awake,
+                              {
+                                  {kFl200Action, S.duties.fl200, kFl200},
+                                  {kFl100Action, S.duties.fl100, kFl100},
+                              }};
 
 // The descent calls start in the descent stage only; a sequence once started runs to its end.
 // Out of line, so that a tick at rest costs only the test.
@@ -118,8 +121,7 @@ __attribute__((noinline)) void descent_calls() {
   const bool descent = mode == crew::stage::kDescent;
   if (once(d.fl200_done, descent && between(alt, 19500, 20000) && sound_idle(), nullptr))
     d.fl200.start();
-  count(d.fl200);
-  walk(d.fl200.counter, kFl200);
+  kTimed.tick(kFl200Action);
   if (once(d.transition_level_done,
            descent && between(alt, translevel - 1500, translevel) && sound_idle(),
            DECKBAR_VOICE "misc\\transition.wav"))
@@ -132,7 +134,7 @@ __attribute__((noinline)) void descent_calls() {
     frame::key_event(frame::event::kCallAnswered);
     d.fl100.start();
   }
-  if (sound_idle()) frame::tick(d.fl100, kFl100);
+  if (sound_idle()) kTimed.tick(kFl100Action);
   const bool aids = descent && tok60.value() == 0 && sound_idle() && apptype != 3;
   const double gs = tok41.value(), loc = tok40.value();
   once(d.glide_slope_alive_done, aids && between(gs, -110, 110) && gs != 0,
@@ -149,7 +151,7 @@ __attribute__((noinline)) void descent_calls() {
 }  // namespace
 
 void descent_duties() {
-  if (!descent_duties_at_rest()) descent_calls();
+  if (!kTimed.at_rest()) descent_calls();
 }
 
 void efis_duty() { frame::tick(D().efis, kEfis); }

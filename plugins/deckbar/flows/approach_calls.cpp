@@ -2,6 +2,7 @@
 // hundred feet and the approach mode on the captain's call switch; and the go-around.
 #include "flow.h"
 #include "flows/aircraft_keys.h"
+#include "flows/timed_flow.h"
 #include "flows/landing.h"
 #include "frame/services.h"
 #include "frame/sound.h"
@@ -47,6 +48,24 @@ constexpr const char *kVisual[] = {
 };
 constexpr int32_t kVisualCount = frame::count(kVisual);
 constexpr const char *kVisualPlus = DECKBAR_VOICE "misc\\visualplus.wav";
+
+// The go-around: 40 ticks after it the flaps come back two positions from 30 or one from 25.
+void retract_after_go_around() {
+  if (landingflap == 0) {
+    frame::key_event(key::kFlapsRetract);
+    frame::key_event(key::kFlapsRetract);
+  } else if (landingflap == 1) {
+    frame::key_event(key::kFlapsRetract);
+  }
+  L().go_around_flaps.trigger = 0;
+  L().go_around_flaps.counter = 0;
+}
+constexpr CounterRow kGoAroundFlapsRows[] = {
+    {40, nullptr, 0, nullptr, retract_after_go_around, 0}};
+
+// Every call but the go-around's flaps tests the phase first or waits on the deviation flag.
+bool calls_awake() { return landing_phase() || L().deviation_armed == 1; }
+constexpr TimedFlow<1> kTimed{calls_awake, {{0, S.landing.go_around_flaps, kGoAroundFlapsRows}}};
 
 }  // namespace
 
@@ -145,21 +164,9 @@ void autoland_call_rule() {
 }
 
 // The flaps go from 30 or 25 back to 20 after the go-around.
-void go_around_flaps_rule() {
-  frame::Timed &f = L().go_around_flaps;
-  if (f.trigger != 1) return;
-  ++f.counter;
-  if (f.counter > 40) {
-    if (landingflap == 0) {
-      frame::key_event(key::kFlapsRetract);
-      frame::key_event(key::kFlapsRetract);
-    } else if (landingflap == 1) {
-      frame::key_event(key::kFlapsRetract);
-    }
-    f.trigger = 0;
-    f.counter = 0;
-  }
-}
+void go_around_flaps_rule() { kTimed.tick(0); }
+
+bool approach_calls_at_rest() { return kTimed.at_rest(); }
 
 // Any other approach: the runway in sight, with the rate of descent; from then on the approach
 // is flown visually (no minimums calls, the 500 ft call instead).

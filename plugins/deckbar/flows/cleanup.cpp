@@ -3,6 +3,7 @@
 // switch on in flight, and invites the captain to the shutdown checklist.
 #include "flow.h"
 #include "flows/counter_rows.h"
+#include "flows/timed_flow.h"
 #include "flows/shutdown.h"
 #include "frame/crew_names.h"
 #include "frame/remote.h"
@@ -91,9 +92,11 @@ namespace {
 bool cleanup_due() {
   return mode == crew::stage::kLanded && tok323.value() != 0 && sd().apubus_call_done == 0;
 }
+
+constexpr TimedFlow<1> kTimed{cleanup_due, {{0, S.shutdown.cleanup, kCleanup}}};
 }  // namespace
 
-bool cleanup_at_rest() { return !cleanup_due() && at_rest(sd().cleanup, kCleanup); }
+bool cleanup_at_rest() { return kTimed.at_rest(); }
 
 void cleanup_rules() {
   ShutdownState &s = sd();
@@ -102,8 +105,7 @@ void cleanup_rules() {
     s.apubus_call_done = 1;
     s.cleanup.start();
   }
-  count(s.cleanup);
-  walk(s.cleanup.counter, kCleanup);
+  kTimed.tick(0);
 }
 
 }  // namespace deckbar

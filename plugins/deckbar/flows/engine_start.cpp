@@ -6,6 +6,7 @@
 #include "flow.h"
 #include "flows/acts.h"
 #include "flows/counter_rows.h"
+#include "flows/timed_flow.h"
 #include "frame/accent.h"
 #include "frame/remote.h"
 
@@ -18,6 +19,10 @@ using frame::Button;
 constexpr int32_t kPhase = 6000;
 constexpr uint32_t kFlapsDown = 0x100DE;  // the flap lever one position down
 EngineStartState &E = S.engine_start;
+
+// The flow's timed actions, by their places in its table (at the end, below their rows).
+enum Action { kStart43Action, kStart12Action, kAntiIceAction, kFlapsAction, kReminderAction };
+const TimedFlow<5> &timed();
 
 constexpr char kStart43[] = DECKBAR_VOICE "eng\\start43.wav";
 constexpr char kRecall[] = DECKBAR_VOICE "eng\\recall.wav";
@@ -64,6 +69,7 @@ constexpr Switch kNacelle3{&kTarvoxOverhead, {664, 1600, 1008, 1200}, Button::Le
 constexpr Switch kNacelle4{&kTarvoxOverhead, {722, 1600, 1032, 1200}, Button::Left};
 constexpr Switch kApuBleed{&kTarvoxOverhead, {1515, 1600, 734, 1200}, Button::Left};
 
+bool in_phase() { return checklist == kPhase; }
 bool commanded(int32_t command) {
   return checklist == kPhase && S.command == command && mode != 0;
 }
@@ -120,8 +126,7 @@ void start_engines_4_and_3() {
     E.start43.start();
     E.reminder.start();
   }
-  count(E.start43);
-  walk(E.start43.counter, kStart43Rows);
+  timed().tick(kStart43Action);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -154,8 +159,7 @@ void start_engines_1_and_2() {
     S.step[kES] = 2;
     E.start12.start();
   }
-  count(E.start12);
-  walk(E.start12.counter, kStart12Rows);
+  timed().tick(kStart12Action);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -206,8 +210,7 @@ void anti_ice_and_apu() {
     S.step[kES] = 3;
     E.anti_ice.start();
   }
-  count(E.anti_ice);
-  walk(E.anti_ice.counter, kAntiIceRows);
+  timed().tick(kAntiIceAction);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -261,8 +264,7 @@ void flaps_for_takeoff() {
     S.step[kES] = 4;
     E.flaps.start();
   }
-  count(E.flaps);
-  walk(E.flaps.counter, kFlapsRows);
+  timed().tick(kFlapsAction);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -287,21 +289,26 @@ constexpr CounterRow kReminderRows[] = {{990, nullptr, 0, nullptr, remind, 0}};
 
 void second_pair_reminder() {
   if (S.command >= 20 || checklist != kPhase) return;
-  count(E.reminder);
-  walk(E.reminder.counter, kReminderRows);
+  timed().tick(kReminderAction);
 }
 
 }  // namespace
 
 namespace {
-// On a tick that starts with the phase not running and the four timed flows at rest, every
-// rule tests the phase first or finds its flow at rest, and as none acts, nothing can start
-// the phase before the last of them has run.
-bool at_rest() {
-  return checklist != kPhase && deckbar::at_rest(E.start43, kStart43Rows) &&
-         deckbar::at_rest(E.start12, kStart12Rows) && deckbar::at_rest(E.anti_ice, kAntiIceRows) &&
-         deckbar::at_rest(E.flaps, kFlapsRows);
-}
+// On a tick that starts with the phase not running and every timed action that outlives it at
+// rest, every rule tests the phase first or finds its action at rest, and as none acts,
+// nothing can start the phase before the last of them has run.
+constexpr TimedFlow<5> kTimed{in_phase,
+                              {
+                                  {kStart43Action, S.engine_start.start43, kStart43Rows},
+                                  {kStart12Action, S.engine_start.start12, kStart12Rows},
+                                  {kAntiIceAction, S.engine_start.anti_ice, kAntiIceRows},
+                                  {kFlapsAction, S.engine_start.flaps, kFlapsRows},
+                                  // The reminder counts only while the phase runs.
+                                  {kReminderAction, S.engine_start.reminder, kReminderRows,
+                                   Lasts::kInPhaseOnly},
+                              }};
+const TimedFlow<5> &timed() { return kTimed; }
 
 // Out of line, so that a tick at rest costs only the test.
 __attribute__((noinline)) void all_rules() {
@@ -316,7 +323,7 @@ __attribute__((noinline)) void all_rules() {
 }  // namespace
 
 void engine_start_rules() {
-  if (!at_rest()) all_rules();
+  if (!kTimed.at_rest()) all_rules();
 }
 
 }  // namespace deckbar

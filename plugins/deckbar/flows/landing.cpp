@@ -7,13 +7,11 @@
 namespace deckbar {
 
 namespace {
-// Every rule but the two readings below tests the phase first or waits on a flow, a counter or
-// a flag of its own: on a tick that starts with the phase not running and all of those at rest
-// none of them acts, and so nothing can start the phase before the last of them has run.
+// Each piece tests the phase first or waits on its timed actions or a flag of its own: on a
+// tick that starts with every piece at rest none of them acts, and so nothing can start the
+// phase before the last of them has run. Only the two readings below are taken every tick.
 bool at_rest() {
-  const LandingState &l = S.landing;
-  return checklist != kPhaseValue[kLDG] && l.deviation_armed != 1 &&
-         l.go_around_flaps.trigger != 1 && landing_commands_at_rest() && after_landing_at_rest();
+  return approach_calls_at_rest() && landing_commands_at_rest() && after_landing_at_rest();
 }
 
 // Taken on every tick, whatever runs.

@@ -43,6 +43,7 @@ void visual_call_rule();
 // Whether a piece does nothing at all this tick, on the cells as they stand: its phase is not
 // running and its timed flows are at rest.
 bool landing_commands_at_rest();
+bool approach_calls_at_rest();  // minimums, deviations, the go-around and the calls after it
 bool after_landing_at_rest();
 
 }  // namespace deckbar

@@ -4,6 +4,7 @@
 #include "checklists/checklist.h"
 #include "flows/aircraft_keys.h"
 #include "flows/counter_rows.h"
+#include "flows/timed_flow.h"
 #include "flows/landing.h"
 #include "frame/services.h"
 
@@ -93,32 +94,38 @@ void commands(const Row (&rows)[N]) {
   run(checklist_of(kLDG, rows));
 }
 
+// The lever movements: one counter, walked by five tables at their places in the tick.
+bool commands_run() { return checklist == kPhaseValue[kLDG] && mode != 0; }
+enum Action { kLever1Action, kLever5Action, kLever10Action, kGear20Action, kLandingAction };
+constexpr TimedFlow<5> kTimed{commands_run,
+                              {
+                                  {kLever1Action, S.landing.flap_key, kLever1},
+                                  {kLever5Action, S.landing.flap_key, kLever5},
+                                  {kLever10Action, S.landing.flap_key, kLever10},
+                                  {kGear20Action, S.landing.flap_key, kGearAndLever20},
+                                  {kLandingAction, S.landing.flap_key, kLeverLanding},
+                              }};
+
 }  // namespace
 
 // With the phase not running (or the crew inactive) and the lever movements at rest, no
 // command row and no lever row can fire, and as none acts, nothing can start the phase before
 // the last of them has run.
-bool landing_commands_at_rest() {
-  if (checklist == kPhaseValue[kLDG] && mode != 0) return false;
-  const frame::Timed &key = flap_key();
-  return at_rest(key, kLever1) && at_rest(key, kLever5) && at_rest(key, kLever10) &&
-         at_rest(key, kGearAndLever20) && at_rest(key, kLeverLanding);
-}
+bool landing_commands_at_rest() { return kTimed.at_rest(); }
 
 void landing_command_rules() {
   if (landing_commands_at_rest()) return;
-  const int32_t &counter = S.landing.flap_key.counter;
   commands(kFlap1Rows);
-  count(flap_key());
-  walk(counter, kLever1);
+  kTimed.count(kLever1Action);
+  kTimed.walk(kLever1Action);
   commands(kFlap5Rows);
-  walk(counter, kLever5);
+  kTimed.walk(kLever5Action);
   commands(kFlap10Rows);
-  walk(counter, kLever10);
+  kTimed.walk(kLever10Action);
   commands(kFlap20Rows);
-  walk(counter, kGearAndLever20);
+  kTimed.walk(kGear20Action);
   commands(kLandingFlapRows);
-  walk(counter, kLeverLanding);
+  kTimed.walk(kLandingAction);
   commands(kChecklist);
 }
 

@@ -4,6 +4,7 @@
 #include "flow.h"
 #include "flows/acts.h"
 #include "flows/counter_rows.h"
+#include "flows/timed_flow.h"
 #include "flows/takeoff.h"
 #include "frame/sound.h"
 #include "frame/remote.h"
@@ -58,15 +59,20 @@ constexpr CounterRow kGearLeverRows[] = {
 }  // namespace
 
 namespace {
-// On a tick that starts with neither the hold nor the missed approach running and the three
-// timed flows at rest, no rule can act, and as none does, neither can start before the last
-// rule has run.
-bool at_rest() {
+// On a tick that starts with neither the hold nor the missed approach running and every timed
+// action at rest, no rule can act, and as none does, neither can start before the last rule
+// has run.
+bool held_or_missed() {
   const int32_t phase = checklist;
-  return phase != kHold && phase != kMissed && deckbar::at_rest(T.ma_climb, kClimbRows) &&
-         deckbar::at_rest(T.ma_gear_up, kGearUpRows) &&
-         deckbar::at_rest(T.ma_gear_lever, kGearLeverRows);
+  return phase == kHold || phase == kMissed;
 }
+enum Action { kClimbAction, kGearUpAction, kGearLeverAction };
+constexpr TimedFlow<3> kTimed{held_or_missed,
+                              {
+                                  {kClimbAction, S.takeoff.ma_climb, kClimbRows},
+                                  {kGearUpAction, S.takeoff.ma_gear_up, kGearUpRows},
+                                  {kGearLeverAction, S.takeoff.ma_gear_lever, kGearLeverRows},
+                              }};
 
 // Out of line, so that a tick at rest costs only the test.
 __attribute__((noinline)) void all_rules() {
@@ -78,15 +84,12 @@ __attribute__((noinline)) void all_rules() {
     T.ma_climb.start();
     T.climb = 1;
   }
-  count(T.ma_climb);
-  walk(T.ma_climb.counter, kClimbRows);
-  count(T.ma_gear_up);
-  walk(T.ma_gear_up.counter, kGearUpRows);
+  kTimed.tick(kClimbAction);
+  kTimed.tick(kGearUpAction);
   // The flap calls share their done flags and lever follow-ups with the takeoff's.
   if (commanded(10) && T.flap_done[kFlaps10] == 0) command_flaps(kFlaps10, kFlaps10Call);
   if (commanded(20) && T.flap_done[kFlaps5] == 0) command_flaps(kFlaps5, kFlaps5Call);
-  count(T.ma_gear_lever);
-  walk(T.ma_gear_lever.counter, kGearLeverRows);
+  kTimed.tick(kGearLeverAction);
   if (commanded(30)) {
     frame::sound::play(kClimbOut);
     S.command = 0;
@@ -100,7 +103,7 @@ __attribute__((noinline)) void all_rules() {
 }  // namespace
 
 void missed_approach_rules() {
-  if (!at_rest()) all_rules();
+  if (!kTimed.at_rest()) all_rules();
 }
 
 }  // namespace deckbar

@@ -3,6 +3,7 @@
 // flight with `mode` 50000.
 #include "checklists/checklist.h"
 #include "flows/counter_rows.h"
+#include "flows/timed_flow.h"
 #include "flows/shutdown.h"
 #include "frame/crew_names.h"
 #include "frame/remote.h"
@@ -116,24 +117,27 @@ constexpr CounterRow kCabin[] = {
     {170, kCabinState, 8, nullptr, cabin_window, 0},
 };
 
+bool checklist_runs() { return checklist == kPhaseValue[kSH] && mode != 0; }
+enum Action { kOverheadAction, kCabinAction };
+constexpr TimedFlow<2> kTimed{checklist_runs,
+                              {
+                                  {kOverheadAction, S.shutdown.overhead, kOverhead},
+                                  {kCabinAction, S.shutdown.cabin, kCabin},
+                              }};
+
 }  // namespace
 
-bool shutdown_checklist_at_rest() {
-  return !(checklist == kPhaseValue[kSH] && mode != 0) && at_rest(sd().overhead, kOverhead) &&
-         at_rest(sd().cabin, kCabin);
-}
+bool shutdown_checklist_at_rest() { return kTimed.at_rest(); }
 
 void shutdown_first_item() { run(checklist_of(kSH, kFirstItem)); }
 void shutdown_other_items() { run(checklist_of(kSH, kOtherItems)); }
 
 void shutdown_overhead_rules() {
-  count(sd().overhead);
-  walk(sd().overhead.counter, kOverhead);
+  kTimed.tick(kOverheadAction);
 }
 
 void shutdown_cabin_rules() {
-  count(sd().cabin);
-  walk(sd().cabin.counter, kCabin);
+  kTimed.tick(kCabinAction);
 }
 
 }  // namespace deckbar

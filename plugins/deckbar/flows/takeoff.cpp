@@ -8,6 +8,7 @@
 #include "flow.h"
 #include "flows/acts.h"
 #include "flows/counter_rows.h"
+#include "flows/timed_flow.h"
 #include "frame/remote.h"
 
 namespace deckbar {
@@ -22,6 +23,16 @@ constexpr uint32_t kGearUp = 0x1021F;
 constexpr uint32_t kLightsOn = 0x100D7;
 constexpr uint32_t kFlapsRetract = 0x100DF;  // the flap lever one position up
 TakeoffState &T = S.takeoff;
+
+// The phase's timed actions, by their places in its table (at the end, below their rows); the
+// four flap follow-ups in the order of the flap commands.
+enum Action {
+  kPrepAction, kClearanceAction, kGearUpAction, kFlapFollowupAction,
+  kCleanupAction = kFlapFollowupAction + int{kFlapCommandCount}, kAutopilotAction,
+  kHeadingSelectAction, kPacksAction, kActionCount
+};
+const TimedFlow<kActionCount> &timed();
+constexpr int flap_followup(int f) { return kFlapFollowupAction + f; }
 
 constexpr char kPacksComplete[] = DECKBAR_VOICE "to\\packscomplete.wav";
 constexpr char kAllSet[] = DECKBAR_VOICE "to\\allset.wav";
@@ -112,8 +123,7 @@ void preparation() {
     S.step[kTAT] = 1;
     T.prep.start();
   }
-  count(T.prep);
-  walk(T.prep.counter, kPrepRows);
+  timed().tick(kPrepAction);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -150,8 +160,7 @@ void clearance() {
       T.fo.thrust.start();
     }
   }
-  count(T.clearance_followup);
-  walk(T.clearance_followup.counter, kClearanceRows);
+  timed().tick(kClearanceAction);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -201,8 +210,7 @@ void positive_climb() {
     T.posclimb_done = 1;
     T.gear_up.start();
   }
-  count(T.gear_up);
-  walk(T.gear_up.counter, kGearUpRows);
+  timed().tick(kGearUpAction);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -226,8 +234,7 @@ void flap_commands() {
       command_flaps(static_cast<FlapCommand>(f), r.voice);
   }
   for (int f = 0; f < kFlapCommandCount; ++f) {
-    count(T.flap_followup[f]);
-    walk(T.flap_followup[f].counter, kRetract[f]);
+    timed().tick(flap_followup(f));
   }
 }
 
@@ -257,8 +264,7 @@ void cleanup() {
     T.cleanup_started = 1;
     T.cleanup.start();
   }
-  count(T.cleanup);
-  walk(T.cleanup.counter, kCleanupRows);
+  timed().tick(kCleanupAction);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -286,8 +292,7 @@ void autopilot() {
     T.autopilot_done = 1;
     T.autopilot.start();
   }
-  count(T.autopilot);
-  walk(T.autopilot.counter, kAutopilotRows);
+  timed().tick(kAutopilotAction);
 }
 
 void heading_select() {
@@ -297,8 +302,7 @@ void heading_select() {
     T.hdgsel_done = 1;
     T.hdgsel.start();
   }
-  count(T.hdgsel);
-  walk(T.hdgsel.counter, kHeadingSelectRows);
+  timed().tick(kHeadingSelectAction);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -324,8 +328,7 @@ void packs_after_takeoff() {
     T.packs_started = 1;
     T.packs.start();
   }
-  count(T.packs);
-  walk(T.packs.counter, kPacksRows);
+  timed().tick(kPacksAction);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -406,23 +409,26 @@ void command_flaps(FlapCommand f, const char *voice) {
 }
 
 namespace {
-// Rules 1 to 10 do nothing on a tick that starts with the phase not running and all their timed
-// flows at rest: each of them tests the phase first or finds its flow at rest, and as none of
-// them acts, nothing can start the phase before the last of them has run.
-template <int F>
-bool flap_followup_at_rest() {
-  return at_rest(T.flap_followup[F], kRetract[F]);
-}
+// Rules 1 to 10 do nothing on a tick that starts with the phase not running and every timed
+// action at rest: each of them tests the phase first or finds its action at rest, and as none
+// of them acts, nothing can start the phase before the last of them has run.
+constexpr TimedFlow<kActionCount> kTimed{
+    in_phase,
+    {
+        {kPrepAction, S.takeoff.prep, kPrepRows},
+        {kClearanceAction, S.takeoff.clearance_followup, kClearanceRows},
+        {kGearUpAction, S.takeoff.gear_up, kGearUpRows},
+        {flap_followup(kFlaps10), S.takeoff.flap_followup[kFlaps10], kRetract[kFlaps10]},
+        {flap_followup(kFlaps5), S.takeoff.flap_followup[kFlaps5], kRetract[kFlaps5]},
+        {flap_followup(kFlaps1), S.takeoff.flap_followup[kFlaps1], kRetract[kFlaps1]},
+        {flap_followup(kFlapsUp), S.takeoff.flap_followup[kFlapsUp], kRetract[kFlapsUp]},
+        {kCleanupAction, S.takeoff.cleanup, kCleanupRows},
+        {kAutopilotAction, S.takeoff.autopilot, kAutopilotRows},
+        {kHeadingSelectAction, S.takeoff.hdgsel, kHeadingSelectRows},
+        {kPacksAction, S.takeoff.packs, kPacksRows},
+    }};
 static_assert(kFlapCommandCount == 4);
-
-bool phase_rules_at_rest() {
-  return !in_phase() && at_rest(T.prep, kPrepRows) &&
-         at_rest(T.clearance_followup, kClearanceRows) && at_rest(T.gear_up, kGearUpRows) &&
-         flap_followup_at_rest<kFlaps10>() && flap_followup_at_rest<kFlaps5>() &&
-         flap_followup_at_rest<kFlaps1>() && flap_followup_at_rest<kFlapsUp>() &&
-         at_rest(T.cleanup, kCleanupRows) && at_rest(T.autopilot, kAutopilotRows) &&
-         at_rest(T.hdgsel, kHeadingSelectRows) && at_rest(T.packs, kPacksRows);
-}
+const TimedFlow<kActionCount> &timed() { return kTimed; }
 
 // Out of line, so that a tick at rest costs only the test.
 __attribute__((noinline)) void phase_rules() {
@@ -440,7 +446,7 @@ __attribute__((noinline)) void phase_rules() {
 }  // namespace
 
 void takeoff_rules() {
-  if (!phase_rules_at_rest()) phase_rules();
+  if (!kTimed.at_rest()) phase_rules();
   fo_takeoff_rules();
   flap_speed_warning();
   high_altitude_call();
