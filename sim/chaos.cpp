@@ -389,6 +389,21 @@ std::string chaos_replay() {
   return out;
 }
 
+namespace {
+uint64_t fnv(uint64_t h, const void *data, size_t n) {
+  const auto *p = static_cast<const unsigned char *>(data);
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+  return h;
+}
+uint64_t digest_of(uint64_t h, const host::Entry &e) {
+  const int64_t numbers[] = {e.tick, static_cast<int64_t>(e.kind), e.a, e.b, e.c};
+  h = fnv(h, numbers, sizeof numbers);
+  h = fnv(h, &e.real, sizeof e.real);
+  for (const std::string *s : {&e.actor, &e.name, &e.text}) h = fnv(h, s->c_str(), s->size() + 1);
+  return h;
+}
+}  // namespace
+
 ChaosResult run_chaos(const ChaosOptions &o) {
   g_seed = o.seed;
   g_tick = 0;
@@ -408,7 +423,9 @@ ChaosResult run_chaos(const ChaosOptions &o) {
 
   ChaosResult result;
   {
+    uint64_t digest = 0xcbf29ce484222325ull;  // outlives the host, whose unloading is journalled
     host::Host h(ho);
+    h.journal().subscribe([&digest](const host::Entry &e) { digest = digest_of(digest, e); });
     host::Aircraft aircraft(h);
     doing("loading the panel");
     h.load_panel();
@@ -426,6 +443,7 @@ ChaosResult run_chaos(const ChaosOptions &o) {
     }
     result.ticks = h.tick();
     result.actions = d.actions;
+    result.journal_digest = digest;
     doing("unloading");
   }
   std::error_code ec;

@@ -26,6 +26,9 @@ struct ChaosResult {
   int64_t ticks = 0;
   int64_t actions = 0;
   int plugins = 0;
+  // A digest of every journal entry of the run in order (FNV-1a over their fields), so that
+  // two builds can be shown to do the same thing on the same seed.
+  uint64_t journal_digest = 0;
 };
 
 // Runs one seed. What it is doing is kept where a crash, a sanitizer's report or a hang can

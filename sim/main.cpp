@@ -504,9 +504,10 @@ int chaos(const Args &a) {
     alarm(0);
     ticks += r.ticks;
     actions += r.actions;
-    std::printf("seed %llu: %lld update cycles clean, %lld actions, %d plug-ins\n",
+    std::printf("seed %llu: %lld update cycles clean, %lld actions, %d plug-ins, journal %016llx\n",
                 static_cast<unsigned long long>(o.seed), static_cast<long long>(r.ticks),
-                static_cast<long long>(r.actions), r.plugins);
+                static_cast<long long>(r.actions), r.plugins,
+                static_cast<unsigned long long>(r.journal_digest));
     std::fflush(stdout);
   }
   std::error_code ec;
