@@ -180,6 +180,7 @@ const Row kRows[] = {
      [](TimedWork &w) { w.dial_to(20, 2); }, phase_ends, 60, "key 0x100D7=0"},
     {"TakeoffGearUp", takeoff,
      [](TimedWork &w) {
+       w.token(kFlapHandle, 5000);  // flaps not yet up: no clean-up
        w.token(kOnGround, 0);
        w.token(kHeightM, 20.5);
        w.run(2);

@@ -171,6 +171,7 @@ TEST_P(GroundOpsPush, CallsTogglesAndTurnToTheTarget) {
   h.set_crew("region", c.region);
   for (int i = 0; i < c.tail_clicks; ++i) left(kTail);
   for (int i = 0; i < c.angle_down; ++i) left(kAngle);
+  h.run(1);  // a target worked out from the heading before: the call's must replace it
   h.set_token(81, c.heading);
   h.set_token(5, c.chance);
   h.run(1);
