@@ -12,6 +12,8 @@
 
 #include <stdint.h>
 
+#include <utility>
+
 #include "flows/counter_rows.h"
 #include "frame/schedule.h"
 
@@ -65,12 +67,11 @@ struct TimedFlow {
     }
   }
 
-  // Whether the flow's rules would leave everything as it is this tick.
+  // Whether the flow's rules would leave everything as it is this tick. Taken on every tick of
+  // the flow: each action's test is spelled out at a constant place in the table, so that the
+  // compiler reads the cells and thresholds as constants.
   bool at_rest() const {
-    if (awake()) return false;
-    for (const TimedAction &a : actions)
-      if (a.lasts == Lasts::kToItsEnd && !a.at_rest()) return false;
-    return true;
+    return !awake() && all_at_rest(std::make_integer_sequence<int, N>());
   }
 
   void count(int i) const {
@@ -89,6 +90,10 @@ struct TimedFlow {
   }
 
  private:
+  template <int... I>
+  bool all_at_rest(std::integer_sequence<int, I...>) const {
+    return ((actions[I].lasts == Lasts::kInPhaseOnly || actions[I].at_rest()) && ...);
+  }
   bool held(int i) const { return actions[i].lasts == Lasts::kInPhaseOnly && !awake(); }
 };
 
