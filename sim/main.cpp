@@ -33,8 +33,8 @@
 #include "sim/spot_labels.h"
 #include "sim/timeline.h"
 #ifdef TARVOX_WEB
-#include "sim/live.h"
-#include "sim/web.h"
+#include "live/live.h"
+#include "live/web.h"
 #endif
 
 // Set by AddressSanitizer's runtime where the program runs with it.

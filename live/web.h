@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/live.h"
+#include "live/live.h"
 
 namespace sim {
 

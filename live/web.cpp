@@ -1,4 +1,4 @@
-#include "sim/web.h"
+#include "live/web.h"
 
 #include <httplib.h>
 #include <sys/socket.h>

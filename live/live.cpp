@@ -1,4 +1,4 @@
-#include "sim/live.h"
+#include "live/live.h"
 
 #include <algorithm>
 #include <cmath>
