@@ -30,6 +30,8 @@ constexpr size_t kResetEvents = 1000;
 // A person's click lasts a few cycles. On a spot that repeats while held, the button starts
 // repeating only once held this long, as a held key does: a click is one step.
 constexpr int64_t kRepeatDelay = 7;
+// The panel's input waiting for the host, at most.
+constexpr size_t kMaxWaiting = 1000;
 
 std::string number(double v) {
   if (!std::isfinite(v)) return "null";
@@ -93,9 +95,35 @@ int64_t LiveFlight::tick() const {
 std::string LiveFlight::submit(const Input &input) {
   std::lock_guard<std::mutex> lk(pub_mu_);
   if (stopping_) return "the flight has ended";
-  // A page that sends without pause must not grow the queue without end.
-  if (inputs_.size() >= 1000) return "too many inputs waiting for the host";
-  inputs_.push_back(input);
+  switch (input.kind) {
+    case Input::Pause:
+    case Input::Resume:
+      paused_ = input.kind == Input::Pause;
+      step_budget_ = 0;
+      controls_changed_ = true;
+      break;
+    case Input::Step:
+      paused_ = true;
+      step_budget_ = std::clamp(input.count, 1, 18 * 3600);
+      controls_changed_ = true;
+      break;
+    case Input::Speed:
+      speed_ = std::clamp(input.value, 0.05, 1000.0);
+      repace_ = true;
+      controls_changed_ = true;
+      break;
+    case Input::Restart:
+      // What was sent before it was for the flight that ends.
+      restart_ = true;
+      inputs_.clear();
+      break;
+    default:
+      // A page that sends without pause must not grow the queue without end; what the host
+      // holds back for its next cycle counts too, for while paused no cycle comes to take it.
+      if (inputs_.size() + held_back_ >= kMaxWaiting) return "too many inputs waiting for the host";
+      inputs_.push_back(input);
+      break;
+  }
   changed_.notify_all();
   return "";
 }
@@ -158,7 +186,6 @@ void LiveFlight::fly_once() {
   panels_.clear();
   next_cycle_.clear();
   held_.clear();
-  step_budget_ = 0;
   voices_ = std::make_unique<VoiceTracker>();
   timeline_ = std::make_unique<Timeline>(phrases_, TimelineOptions{}, [this](const std::string &line) {
     publish("\"t\":\"line\",\"text\":" + host::json_quoted(line));
@@ -169,6 +196,9 @@ void LiveFlight::fly_once() {
     events_.clear();
     playing_.clear();
     tick_ = 0;
+    restart_ = false;
+    step_budget_ = 0;
+    held_back_ = 0;
     changed_.notify_all();
   }
   runner_ = std::make_unique<Runner>(scenario_, options_.run);
@@ -194,7 +224,7 @@ void LiveFlight::fly_once() {
   runner_->fly_on();
 }
 
-void LiveFlight::take_inputs(bool *restart) {
+void LiveFlight::take_inputs() {
   // The host thread, host_mu_ held. Input held back last cycle goes first.
   std::vector<Input> batch;
   batch.swap(next_cycle_);
@@ -240,29 +270,8 @@ void LiveFlight::take_inputs(bool *restart) {
       case Input::Window:
         h.key_event(in.open ? kOpenWindow : kCloseWindow, in.count, "captain");
         break;
-      case Input::Pause:
-      case Input::Resume: {
-        std::lock_guard<std::mutex> lk(pub_mu_);
-        paused_ = in.kind == Input::Pause;
-        step_budget_ = 0;
-        break;
-      }
-      case Input::Step: {
-        std::lock_guard<std::mutex> lk(pub_mu_);
-        paused_ = true;
-        step_budget_ = std::clamp(in.count, 1, 18 * 3600);
-        break;
-      }
-      case Input::Speed: {
-        std::lock_guard<std::mutex> lk(pub_mu_);
-        speed_ = std::clamp(in.value, 0.05, 1000.0);
-        wall0_ = std::chrono::steady_clock::now();
-        tick0_ = h.tick();
-        break;
-      }
-      case Input::Restart:
-        *restart = true;
-        return;
+      default:
+        break;  // the controls never wait here (submit)
     }
   }
 }
@@ -300,16 +309,31 @@ void LiveFlight::after_cycle() {
       relock();
       throw Stopped{};
     }
-    if (!held && (!inputs_.empty() || !next_cycle_.empty())) {
+    if (restart_) {
       lk.unlock();
       relock();
-      bool restart = false;
-      take_inputs(&restart);
-      if (restart) throw Restart{};
-      held = !next_cycle_.empty();
+      throw Restart{};
+    }
+    if (repace_) {
+      repace_ = false;
+      wall0_ = std::chrono::steady_clock::now();
+      tick0_ = h.tick();
+    }
+    // Once a release is held back for the next cycle, what came after it waits too, so the
+    // panel sees its input in order; the controls above do not wait for it.
+    bool take = !held && (!inputs_.empty() || !next_cycle_.empty());
+    if (take || controls_changed_) {
+      controls_changed_ = false;
+      lk.unlock();
+      relock();
+      if (take) {
+        take_inputs();
+        held = !next_cycle_.empty();
+      }
       publish_state();
       host_mu_.unlock();
       lk.lock();
+      held_back_ = next_cycle_.size();
       continue;
     }
     if (paused_ && step_budget_ == 0) {

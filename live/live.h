@@ -49,7 +49,11 @@ class LiveFlight {
   void run();
   void stop();
 
-  // From any thread; the host takes it before its next cycle. Returns a reason when refused.
+  // From any thread. The panel's input (a press, a release, the dial, a window) waits in order
+  // for the host to take it before its next cycle, and is refused (with the reason) when too
+  // much is waiting. Pause, go on, step, speed and restart are the flight's controls, not the
+  // panel's: they take effect at once, paused or not, whatever is waiting, and are never refused
+  // while the flight runs.
   std::string submit(const Input &input);
 
   // Waits up to `wait` for anything newer than what the viewer has (`gen`, `seq`, `state`),
@@ -84,7 +88,7 @@ class LiveFlight {
 
   void fly_once();
   void after_cycle();
-  void take_inputs(bool *restart);
+  void take_inputs();
   void publish_state();
   void publish(const std::string &json);
   void on_entry(const host::Entry &e);
@@ -103,7 +107,6 @@ class LiveFlight {
   std::map<std::string, PanelState> panels_;
   std::chrono::steady_clock::time_point wall0_;
   int64_t tick0_ = 0;
-  int step_budget_ = 0;
   std::string scenario_status_;
   std::vector<Input> next_cycle_;  // input held back until the next cycle
   // Buttons held down on spots that repeat: a click steps once; held on, it repeats.
@@ -126,8 +129,13 @@ class LiveFlight {
   double lag_ = 0;
   bool paused_ = false;
   double speed_ = 1.0;
+  int step_budget_ = 0;       // cycles still to make before pausing again
+  bool restart_ = false;      // a restart asked for
+  bool repace_ = false;       // the speed changed: the pace starts afresh
+  bool controls_changed_ = false;  // paused, stepping or speed changed since last published
   bool stopping_ = false;
-  std::vector<Input> inputs_;
+  std::vector<Input> inputs_;  // the panel's input not yet taken
+  size_t held_back_ = 0;       // ... and how much of it the host holds for its next cycle
   std::map<size_t, std::string> playing_;  // voices playing now, as their start events
 };
 

@@ -248,6 +248,7 @@ function apply(r) {
     for (const ev of r.playing) startVoice(ev, (view.tick - ev.tick) / 18);
   }
   document.body.dataset.seq = r.seq;
+  document.body.dataset.gen = r.gen;
 }
 
 async function pollForever() {
