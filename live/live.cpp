@@ -11,6 +11,7 @@
 #include "host/aircraft.h"
 #include "host/key_events.h"
 #include "host/windows.h"
+#include "live/trainer.h"
 #include "sim/audio.h"
 #include "sim/snapshot.h"
 #include "sim/spot_labels.h"
@@ -21,7 +22,9 @@ namespace sim {
 namespace {
 
 using host::kCloseWindow, host::kDialDown, host::kDialToken, host::kDialUp, host::kOpenWindow;
-constexpr uint32_t kOnGround = 60, kAirspeed = 61, kAltitude = 74, kHeading = 81, kTimeOfDay = 557;
+constexpr uint32_t kOnGround = 60, kAirspeed = 61, kAltitude = 74, kHeading = 81, kVerticalSpeed = 556,
+                   kTimeOfDay = 557;
+constexpr double kFeetPerMinute = 196.850394;  // in a metre a second
 const char *const kFlapNames[] = {"UP", "1", "5", "10", "20", "25", "30"};
 // Behind its pace by more than this, the host starts its pace afresh rather than rushing.
 constexpr double kMaxLag = 1.0;
@@ -66,7 +69,12 @@ std::string time_of_day(double seconds) {
 }  // namespace
 
 LiveFlight::LiveFlight(const Scenario &scenario, const Phrases &phrases, LiveOptions options)
-    : scenario_(scenario), phrases_(phrases), options_(std::move(options)) {
+    : phrases_(phrases), options_(std::move(options)) {
+  if (options_.flights.empty()) {
+    options_.flights.push_back({FlightChoice::Lines, scenario.file.empty() ? "This flight" : scenario.file,
+                                [&scenario] { return scenario; }});
+  }
+  choice_ = options_.first < options_.flights.size() ? options_.first : 0;
   options_.run.realtime = false;
   options_.run.progress = false;
   options_.run.stop_at = -1;
@@ -112,6 +120,10 @@ std::string LiveFlight::submit(const Input &input) {
       repace_ = true;
       controls_changed_ = true;
       break;
+    case Input::Fly:
+      if (input.count < 0 || static_cast<size_t>(input.count) >= options_.flights.size()) return "no such flight";
+      choice_ = static_cast<size_t>(input.count);
+      [[fallthrough]];
     case Input::Restart:
       // What was sent before it was for the flight that ends.
       restart_ = true;
@@ -183,6 +195,7 @@ void LiveFlight::run() {
 
 void LiveFlight::fly_once() {
   runner_.reset();
+  trainer_.reset();
   panels_.clear();
   next_cycle_.clear();
   held_.clear();
@@ -199,9 +212,23 @@ void LiveFlight::fly_once() {
     restart_ = false;
     step_budget_ = 0;
     held_back_ = 0;
+    flying_ = choice_;
     changed_.notify_all();
   }
-  runner_ = std::make_unique<Runner>(scenario_, options_.run);
+  const FlightChoice &flight = options_.flights[flying_];
+  std::string unread;
+  try {
+    lines_ = flight.load();
+  } catch (const std::exception &e) {
+    lines_ = Scenario{};
+    unread = e.what();
+  }
+  runner_ = std::make_unique<Runner>(lines_, options_.run);
+  if (flight.kind == FlightChoice::Captain) {
+    trainer_ = std::make_unique<Trainer>(lines_);
+    runner_->person_takes = [this](const Line &line, int64_t due) { return trainer_->comes_up(line, due, runner_->host()); };
+    runner_->person_done = [this](const Line &line) { return trainer_->done(line, runner_->host()); };
+  }
   runner_->on_host = [this](host::Host &h) { h.journal().subscribe([this](const host::Entry &e) { on_entry(e); }); };
   runner_->on_outcome = [this](const Outcome &o) {
     timeline_->say(o.tick, "check", (o.passed ? "passed: " : "FAILED: ") + o.what + "  (" + o.where + ")" +
@@ -210,12 +237,14 @@ void LiveFlight::fly_once() {
   runner_->on_step = [this] { after_cycle(); };
   wall0_ = std::chrono::steady_clock::now();
   tick0_ = 0;
-  scenario_status_ = scenario_.lines.empty() ? "none" : "running";
+  scenario_status_ = lines_.lines.empty() ? "none" : "running";
   publish_state();
+  if (!unread.empty()) timeline_->say(0, "scenario", "cannot fly " + flight.title + ": " + unread);
   // Input that came before the first cycle (a restart's page clicking at once) waits for it.
   try {
     runner_->run();
-    scenario_status_ = scenario_.lines.empty() ? "none" : "done";
+    scenario_status_ = lines_.lines.empty() ? "none" : "done";
+    if (trainer_) trainer_->finish();
   } catch (const std::exception &e) {
     scenario_status_ = std::string("stopped: ") + e.what();
     timeline_->say(runner_->host().tick(), "scenario", std::string("stopped: ") + e.what());
@@ -393,11 +422,31 @@ void LiveFlight::publish_state() {
     w += "]}";
   }
   w += "]";
+  std::string menu = "[";
+  for (const auto &win : h.windows().panels()) {
+    bool loaded = false;
+    for (const auto &line : win.spec.gauges) loaded = loaded || h.has_gauge(line.module);
+    if (!loaded) continue;
+    menu += (menu.size() > 1 ? "," : "");
+    menu += "{\"ident\":" + std::to_string(win.spec.ident) + ",\"title\":" + host::json_quoted(win.spec.title) + "}";
+  }
+  menu += "]";
+  static const char *const kKinds[] = {"gate", "captain", "lines"};
+  std::string flights = "[";
+  for (size_t i = 0; i < options_.flights.size(); ++i)
+    flights += (i ? ",{" : "{") + std::string("\"title\":") + host::json_quoted(options_.flights[i].title) +
+               ",\"kind\":\"" + kKinds[options_.flights[i].kind] + "\"}";
+  flights += "]";
+  const FlightChoice &flying = options_.flights[flying_];
+  std::string flight = "{\"index\":" + std::to_string(flying_) + ",\"kind\":\"" + kKinds[flying.kind] +
+                       "\",\"title\":" + host::json_quoted(flying.title) + "}";
+  std::string guide = trainer_ ? trainer_->guide_json(h) : "null";
   host::Aircraft &a = runner_->aircraft();
   int detent = std::clamp(a.flap_detent(), 0, host::Aircraft::kFlapDetents - 1);
   std::string aircraft = "{\"airspeed\":" + number(std::round(h.token(kAirspeed))) +
                          ",\"altitude\":" + number(std::round(h.token(kAltitude))) +
                          ",\"heading\":" + number(std::round(h.token(kHeading))) +
+                         ",\"vs\":" + number(std::round(h.token(kVerticalSpeed) * kFeetPerMinute / 10) * 10) +
                          ",\"flaps\":" + host::json_quoted(kFlapNames[detent]) +
                          ",\"gear\":" + host::json_quoted(a.gear_down() ? "down" : "up") +
                          ",\"ground\":" + (h.token(kOnGround) != 0 ? "true" : "false") +
@@ -407,7 +456,8 @@ void LiveFlight::publish_state() {
                     ",\"dial\":" + number(h.token(kDialToken)) + ",\"scenario\":" + host::json_quoted(scenario_status_) +
                     ",\"screen\":{\"w\":" + std::to_string(h.screen().width_px) +
                     ",\"h\":" + std::to_string(h.screen().height_px) + "},\"aircraft\":" + aircraft +
-                    ",\"windows\":" + w;
+                    ",\"windows\":" + w + ",\"menu\":" + menu + ",\"flights\":" + flights +
+                    ",\"flight\":" + flight + ",\"guide\":" + guide;
   tick_ = h.tick();
   state_json_ = "{\"gen\":" + std::to_string(gen_) + ",\"tick\":" + std::to_string(tick_) +
                 ",\"time\":" + host::json_quoted(format_time(tick_)) +

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,8 +21,18 @@
 
 namespace sim {
 
+// A flight the page may choose: how it is flown, and its lines (read when it is flown, so a
+// file's changes are seen and its errors said in the timeline).
+struct FlightChoice {
+  enum Kind { Gate, Captain, Lines } kind = Lines;  // by hand; a person as captain; its lines run
+  std::string title;
+  std::function<Scenario()> load;
+};
+
 struct LiveOptions {
-  RunOptions run;            // the host's options (realtime is the live flight's own)
+  RunOptions run;
+  std::vector<FlightChoice> flights;  // the page's choice (none: the scenario given, by its lines)
+  size_t first = 0;                   // the one flown first            // the host's options (realtime is the live flight's own)
   double speed = 1.0;        // simulator seconds to a second
   bool paused = false;       // start paused
   std::string asset_dir;     // the panel bitmaps
@@ -30,11 +41,12 @@ struct LiveOptions {
 
 // What a person does, as it reaches the host.
 struct Input {
-  enum Kind { Press, Release, Dial, Pause, Resume, Step, Restart, Speed, Window } kind = Press;
+  enum Kind { Press, Release, Dial, Pause, Resume, Step, Restart, Speed, Window, Fly } kind = Press;
   std::string gauge;       // Press, Release
   int x = 0, y = 0;        // Press, Release: the point in the gauge's own pixels
   bool right = false;      // Press, Release: the right button
-  int count = 1;           // Dial: steps (negative: down); Step: cycles; Window: ident
+  int count = 1;           // Dial: steps (negative: down); Step: cycles; Window: ident; Fly: the
+                           // flight chosen (an index into LiveOptions::flights)
   bool open = true;        // Window
   double value = 0;        // Speed
 };
@@ -95,9 +107,11 @@ class LiveFlight {
   std::string voice_url(const std::string &path) const;
   std::string voice_json(size_t span, bool started) const;
 
-  const Scenario &scenario_;
   const Phrases &phrases_;
   LiveOptions options_;
+  size_t flying_ = 0;       // the flight chosen, of options_.flights
+  Scenario lines_;          // ... its lines, as read when it started
+  std::unique_ptr<class Trainer> trainer_;
 
   // Held by the host's thread whenever the host runs; viewers take it only to draw a panel.
   std::mutex host_mu_;
@@ -131,6 +145,7 @@ class LiveFlight {
   double speed_ = 1.0;
   int step_budget_ = 0;       // cycles still to make before pausing again
   bool restart_ = false;      // a restart asked for
+  size_t choice_ = 0;         // the flight to fly at the next start
   bool repace_ = false;       // the speed changed: the pace starts afresh
   bool controls_changed_ = false;  // paused, stepping or speed changed since last published
   bool stopping_ = false;
