@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "host/key_events.h"
 #include "host/windows.h"
@@ -25,7 +26,10 @@ bool release_only(C::Kind k) { return k == C::Release || k == C::RightRelease; }
 std::string panel_words(const std::string &title) {
   std::string t = title.rfind("Tarvox ", 0) == 0 ? title.substr(7) : title;
   for (auto &c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return "the " + t;
+  for (const char *word : {"bar", "terminal", "card", "panel"})
+    if (t.size() >= std::strlen(word) && t.compare(t.size() - std::strlen(word), std::string::npos, word) == 0)
+      return "the " + t;
+  return "the " + t + " panel";
 }
 
 const host::PanelWindow *window_of(host::Host &h, const std::string &gauge) {

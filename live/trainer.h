@@ -28,6 +28,12 @@ class Trainer {
   // The scenario's lines are all flown.
   void finish() { finished_ = true; }
 
+  // The captain's line the flight waits for (nullptr while the simulator's part runs), and the
+  // tick its written time names.
+  const Line *waiting_for() const { return waiting_ ? current_ : nullptr; }
+  int64_t due() const { return due_; }
+  int steps() const { return total_; }
+
   // What the page's guide shows, as JSON: {"text", "section", "gauge", "spot", "control",
   // "wait" (seconds until the time written), "step", "of", "done"}.
   std::string guide_json(host::Host &h) const;
