@@ -33,8 +33,8 @@
 #include "sim/spot_labels.h"
 #include "sim/timeline.h"
 #ifdef TARVOX_WEB
-#include "sim/live.h"
-#include "sim/web.h"
+#include "live/live.h"
+#include "live/web.h"
 #endif
 
 // Set by AddressSanitizer's runtime where the program runs with it.
@@ -533,6 +533,29 @@ int serve(const Args &a) {
   phrases.add(sim::builtin_phrases());
   if (!a.phrases.empty() && !phrases.add_file(a.phrases)) throw UsageError("cannot read the phrase catalogue " + a.phrases);
   sim::LiveOptions lo;
+  // The page's choice of flights: the scenario given (flown first), by hand at the gate, the
+  // built-in day with the person as captain or flown by its own lines, and the project's
+  // scenario files.
+  using Choice = sim::FlightChoice;
+  if (!a.positional.empty()) {
+    std::string file = a.positional[0];
+    lo.flights.push_back({Choice::Lines, "Scenario " + fs::path(file).filename().string(),
+                          [file] { return load_scenario(file); }});
+  }
+  lo.flights.push_back({Choice::Gate, "By hand at the gate",
+                        [] { return sim::parse_scenario(sim::gate_flight(), "gate.scn"); }});
+  lo.flights.push_back({Choice::Captain, "The built-in day, you as captain",
+                        [] { return sim::parse_scenario(sim::builtin_flight(), "builtin.scn"); }});
+  lo.flights.push_back({Choice::Lines, "The built-in day, flown by its own lines",
+                        [] { return sim::parse_scenario(sim::builtin_flight(), "builtin.scn"); }});
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto &e : fs::directory_iterator(TARVOX_SCENARIO_DIR, ec))
+    if (e.path().extension() == ".scn") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  for (const auto &f : files)
+    lo.flights.push_back({Choice::Lines, "Scenario " + f.filename().string(),
+                          [f] { return sim::read_scenario(f.string()); }});
   std::string root_how;
   lo.run = run_options(a, &root_how);
   lo.speed = a.speed;

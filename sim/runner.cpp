@@ -502,12 +502,27 @@ void Runner::run() {
     int64_t target = clock;
     if (line.time.kind == TimeSpec::At) target = line.time.ticks;
     else if (line.time.kind == TimeSpec::After) target = clock + line.time.ticks;
-    if (target < host_->tick())
-      throw ScenarioError(line.where() + ": " + format_time(target) + " has already passed (the flight is at " +
-                          format_time(host_->tick()) + ")");
-    advance_to(target);
-    if (stopped_) return;
-    execute(line);
+    bool person = person_takes && person_takes(line, target);
+    if (target < host_->tick()) {
+      if (!person_takes)
+        throw ScenarioError(line.where() + ": " + format_time(target) + " has already passed (the flight is at " +
+                            format_time(host_->tick()) + ")");
+      target = host_->tick();
+    }
+    if (person) {
+      // The person may act before the time written: the flight goes on from when they did.
+      while (!person_done(line)) {
+        if (options_.stop_at >= 0 && host_->tick() >= options_.stop_at) {
+          stopped_ = true;
+          return;
+        }
+        step();
+      }
+    } else {
+      advance_to(target);
+      if (stopped_) return;
+      execute(line);
+    }
     if (stopped_) return;
     clock = host_->tick();
   }

@@ -47,6 +47,14 @@ class Runner {
   // takes its user's input and keeps its pace here; an exception thrown here ends the flight).
   std::function<void()> on_step;
 
+  // A person flying a part of the flight (the live cockpit's trainer): asked for each line as
+  // it comes up, with the tick its time names. For a line it returns true for, the runner does
+  // not carry it out but flies on, cycle after cycle, until `person_done` says the flight shows
+  // it done. With a person at the controls, a time written with "at" that has already passed
+  // runs at once instead of stopping the flight.
+  std::function<bool(const Line &, int64_t due)> person_takes;
+  std::function<bool(const Line &)> person_done;
+
   // Flies the whole scenario. Throws ScenarioError for a line that cannot be carried out
   // ("<file>:<line>: <reason>"); expectations that fail do not stop the flight (a wait that
   // times out does).

@@ -190,3 +190,50 @@ test('pause, step and restart', async () => {
   await waitForLine(/-- At the gate/);
   assert.ok((await tick()) < t0, 'the flight starts again from its first cycle');
 });
+
+// A point of a panel that is on none of its spots, in page pixels.
+async function blankPoint(gauge) {
+  return page.evaluate((name) => {
+    const box = document.querySelector(`.gauge[data-gauge="${name}"]`);
+    const r = box.getBoundingClientRect();
+    for (let y = r.top + 2; y < r.bottom - 2; y += 3)
+      for (let x = r.left + 2; x < r.right - 2; x += 3) {
+        const el = document.elementFromPoint(x, y);
+        if (el && box.contains(el) && !el.classList.contains('spot')) return { x, y };
+      }
+    return null;
+  }, gauge);
+}
+
+test('paused, fast clicks on a panel never stop Go on, Step and Restart', async () => {
+  await spot('deckbar', 'FP').waitFor();
+  const p = await blankPoint('deckbar');
+  assert.ok(p, 'the control bar has a blank part');
+  const pause = async (on) => {
+    if ((await page.locator('#pause.on').count() > 0) !== on) await page.locator('#pause').click();
+    await page.locator(on ? '#pause.on' : '#pause:not(.on)').waitFor();
+  };
+  const clicks = async () => { for (let i = 0; i < 20; ++i) await page.mouse.click(p.x, p.y); };
+  for (let round = 0; round < 2; ++round) {
+    await pause(true);
+    await clicks();
+    const t0 = await tick();
+    await pause(false);
+    await page.waitForFunction((t) => Number(document.body.dataset.tick) > t + 18, t0);
+    await pause(true);
+    await clicks();
+    const t1 = await tick();
+    await page.locator('#step').click();
+    await page.waitForFunction((t) => Number(document.body.dataset.tick) === t + 1, t1);
+    await page.locator('#step').click();
+    await page.waitForFunction((t) => Number(document.body.dataset.tick) === t + 2, t1);
+  }
+  await clicks();
+  const gen = await page.evaluate(() => Number(document.body.dataset.gen));
+  await page.locator('#restart').click();
+  await page.waitForFunction((g) => Number(document.body.dataset.gen) > g, gen);
+  await waitForLine(/-- At the gate/);
+  await pause(false);
+  const t2 = await tick();
+  await page.waitForFunction((t) => Number(document.body.dataset.tick) > t + 18, t2);
+});

@@ -207,3 +207,49 @@ test('bad command lines and a port in use end with a clear message', async () =>
     assert.match(r.stderr, message);
   }
 });
+
+test('presses and releases racing on two connections while paused never stop go on, step and restart', async () => {
+  const s = await startServe(['--speed', '4']);
+  try {
+    const p = s.port;
+    const post = (q) => request(p, 'POST', '/api/input?' + q);
+    const state = async () => (await poll(p, 'wait=0')).state;
+    const until = async (what, pred) => {
+      for (let i = 0; i < 200; ++i) {
+        const st = await state();
+        if (pred(st)) return st;
+        await sleep(50);
+      }
+      assert.fail(`the host never showed: ${what}`);
+    };
+    for (let round = 0; round < 3; ++round) {
+      assert.equal((await post('do=pause')).status, 200);
+      await until('paused', (st) => st.paused);
+      // Each press and its release sent at once on connections of their own, in rounds, on a
+      // blank part of the control bar and on a spot, with both buttons.
+      for (let i = 0; i < 12; ++i) {
+        const at = i % 2 ? 'x=2&y=2' : 'x=400&y=20';
+        const button = i % 3 ? 'left' : 'right';
+        const codes = await Promise.all([
+          post(`do=press&gauge=deckbar&${at}&button=${button}`),
+          post(`do=release&gauge=deckbar&${at}&button=${button}`),
+        ]);
+        for (const r of codes) assert.equal(r.status, 200, `round ${round}.${i}: ${r.body}`);
+      }
+      const t0 = (await state()).tick;
+      assert.equal((await post('do=step&count=1')).status, 200);
+      await until('one step', (st) => st.tick === t0 + 1 && st.paused);
+      assert.equal((await post('do=resume')).status, 200);
+      await until('going on', (st) => st.tick > t0 + 18 && !st.paused);
+    }
+    const gen = (await poll(p, 'wait=0')).gen;
+    assert.equal((await post('do=pause')).status, 200);
+    await Promise.all([post('do=press&gauge=deckbar&x=2&y=2'), post('do=release&gauge=deckbar&x=2&y=2')]);
+    assert.equal((await post('do=restart')).status, 200);
+    await until('a new flight', () => true);
+    for (let i = 0; i < 100 && (await poll(p, 'wait=0')).gen === gen; ++i) await sleep(50);
+    assert.ok((await poll(p, 'wait=0')).gen > gen, 'the flight started again');
+  } finally {
+    await s.stop();
+  }
+});

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,8 +21,18 @@
 
 namespace sim {
 
+// A flight the page may choose: how it is flown, and its lines (read when it is flown, so a
+// file's changes are seen and its errors said in the timeline).
+struct FlightChoice {
+  enum Kind { Gate, Captain, Lines } kind = Lines;  // by hand; a person as captain; its lines run
+  std::string title;
+  std::function<Scenario()> load;
+};
+
 struct LiveOptions {
-  RunOptions run;            // the host's options (realtime is the live flight's own)
+  RunOptions run;
+  std::vector<FlightChoice> flights;  // the page's choice (none: the scenario given, by its lines)
+  size_t first = 0;                   // the one flown first            // the host's options (realtime is the live flight's own)
   double speed = 1.0;        // simulator seconds to a second
   bool paused = false;       // start paused
   std::string asset_dir;     // the panel bitmaps
@@ -30,11 +41,12 @@ struct LiveOptions {
 
 // What a person does, as it reaches the host.
 struct Input {
-  enum Kind { Press, Release, Dial, Pause, Resume, Step, Restart, Speed, Window } kind = Press;
+  enum Kind { Press, Release, Dial, Pause, Resume, Step, Restart, Speed, Window, Fly } kind = Press;
   std::string gauge;       // Press, Release
   int x = 0, y = 0;        // Press, Release: the point in the gauge's own pixels
   bool right = false;      // Press, Release: the right button
-  int count = 1;           // Dial: steps (negative: down); Step: cycles; Window: ident
+  int count = 1;           // Dial: steps (negative: down); Step: cycles; Window: ident; Fly: the
+                           // flight chosen (an index into LiveOptions::flights)
   bool open = true;        // Window
   double value = 0;        // Speed
 };
@@ -49,7 +61,11 @@ class LiveFlight {
   void run();
   void stop();
 
-  // From any thread; the host takes it before its next cycle. Returns a reason when refused.
+  // From any thread. The panel's input (a press, a release, the dial, a window) waits in order
+  // for the host to take it before its next cycle, and is refused (with the reason) when too
+  // much is waiting. Pause, go on, step, speed and restart are the flight's controls, not the
+  // panel's: they take effect at once, paused or not, whatever is waiting, and are never refused
+  // while the flight runs.
   std::string submit(const Input &input);
 
   // Waits up to `wait` for anything newer than what the viewer has (`gen`, `seq`, `state`),
@@ -84,16 +100,18 @@ class LiveFlight {
 
   void fly_once();
   void after_cycle();
-  void take_inputs(bool *restart);
+  void take_inputs();
   void publish_state();
   void publish(const std::string &json);
   void on_entry(const host::Entry &e);
   std::string voice_url(const std::string &path) const;
   std::string voice_json(size_t span, bool started) const;
 
-  const Scenario &scenario_;
   const Phrases &phrases_;
   LiveOptions options_;
+  size_t flying_ = 0;       // the flight chosen, of options_.flights
+  Scenario lines_;          // ... its lines, as read when it started
+  std::unique_ptr<class Trainer> trainer_;
 
   // Held by the host's thread whenever the host runs; viewers take it only to draw a panel.
   std::mutex host_mu_;
@@ -103,7 +121,6 @@ class LiveFlight {
   std::map<std::string, PanelState> panels_;
   std::chrono::steady_clock::time_point wall0_;
   int64_t tick0_ = 0;
-  int step_budget_ = 0;
   std::string scenario_status_;
   std::vector<Input> next_cycle_;  // input held back until the next cycle
   // Buttons held down on spots that repeat: a click steps once; held on, it repeats.
@@ -126,8 +143,14 @@ class LiveFlight {
   double lag_ = 0;
   bool paused_ = false;
   double speed_ = 1.0;
+  int step_budget_ = 0;       // cycles still to make before pausing again
+  bool restart_ = false;      // a restart asked for
+  size_t choice_ = 0;         // the flight to fly at the next start
+  bool repace_ = false;       // the speed changed: the pace starts afresh
+  bool controls_changed_ = false;  // paused, stepping or speed changed since last published
   bool stopping_ = false;
-  std::vector<Input> inputs_;
+  std::vector<Input> inputs_;  // the panel's input not yet taken
+  size_t held_back_ = 0;       // ... and how much of it the host holds for its next cycle
   std::map<size_t, std::string> playing_;  // voices playing now, as their start events
 };
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/live.h"
+#include "live/live.h"
 
 namespace sim {
 
@@ -36,7 +36,8 @@ class WebServer {
   std::unique_ptr<Impl> impl_;
 };
 
-// The page's own files, compiled in: "/", "/app.js", "/style.css". nullptr for any other path.
+// The page's own files, compiled in from live/page/: "/" (index.html), "/app.js" and the others
+// by name. nullptr for any other path.
 struct PageFile {
   const char *type;
   const std::string *body;

@@ -1,4 +1,4 @@
-#include "sim/live.h"
+#include "live/live.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +11,7 @@
 #include "host/aircraft.h"
 #include "host/key_events.h"
 #include "host/windows.h"
+#include "live/trainer.h"
 #include "sim/audio.h"
 #include "sim/snapshot.h"
 #include "sim/spot_labels.h"
@@ -21,7 +22,9 @@ namespace sim {
 namespace {
 
 using host::kCloseWindow, host::kDialDown, host::kDialToken, host::kDialUp, host::kOpenWindow;
-constexpr uint32_t kOnGround = 60, kAirspeed = 61, kAltitude = 74, kHeading = 81, kTimeOfDay = 557;
+constexpr uint32_t kOnGround = 60, kAirspeed = 61, kAltitude = 74, kHeading = 81, kVerticalSpeed = 556,
+                   kTimeOfDay = 557;
+constexpr double kFeetPerMinute = 196.850394;  // in a metre a second
 const char *const kFlapNames[] = {"UP", "1", "5", "10", "20", "25", "30"};
 // Behind its pace by more than this, the host starts its pace afresh rather than rushing.
 constexpr double kMaxLag = 1.0;
@@ -30,6 +33,8 @@ constexpr size_t kResetEvents = 1000;
 // A person's click lasts a few cycles. On a spot that repeats while held, the button starts
 // repeating only once held this long, as a held key does: a click is one step.
 constexpr int64_t kRepeatDelay = 7;
+// The panel's input waiting for the host, at most.
+constexpr size_t kMaxWaiting = 1000;
 
 std::string number(double v) {
   if (!std::isfinite(v)) return "null";
@@ -64,7 +69,12 @@ std::string time_of_day(double seconds) {
 }  // namespace
 
 LiveFlight::LiveFlight(const Scenario &scenario, const Phrases &phrases, LiveOptions options)
-    : scenario_(scenario), phrases_(phrases), options_(std::move(options)) {
+    : phrases_(phrases), options_(std::move(options)) {
+  if (options_.flights.empty()) {
+    options_.flights.push_back({FlightChoice::Lines, scenario.file.empty() ? "This flight" : scenario.file,
+                                [&scenario] { return scenario; }});
+  }
+  choice_ = options_.first < options_.flights.size() ? options_.first : 0;
   options_.run.realtime = false;
   options_.run.progress = false;
   options_.run.stop_at = -1;
@@ -93,9 +103,39 @@ int64_t LiveFlight::tick() const {
 std::string LiveFlight::submit(const Input &input) {
   std::lock_guard<std::mutex> lk(pub_mu_);
   if (stopping_) return "the flight has ended";
-  // A page that sends without pause must not grow the queue without end.
-  if (inputs_.size() >= 1000) return "too many inputs waiting for the host";
-  inputs_.push_back(input);
+  switch (input.kind) {
+    case Input::Pause:
+    case Input::Resume:
+      paused_ = input.kind == Input::Pause;
+      step_budget_ = 0;
+      controls_changed_ = true;
+      break;
+    case Input::Step:
+      paused_ = true;
+      step_budget_ = std::clamp(input.count, 1, 18 * 3600);
+      controls_changed_ = true;
+      break;
+    case Input::Speed:
+      speed_ = std::clamp(input.value, 0.05, 1000.0);
+      repace_ = true;
+      controls_changed_ = true;
+      break;
+    case Input::Fly:
+      if (input.count < 0 || static_cast<size_t>(input.count) >= options_.flights.size()) return "no such flight";
+      choice_ = static_cast<size_t>(input.count);
+      [[fallthrough]];
+    case Input::Restart:
+      // What was sent before it was for the flight that ends.
+      restart_ = true;
+      inputs_.clear();
+      break;
+    default:
+      // A page that sends without pause must not grow the queue without end; what the host
+      // holds back for its next cycle counts too, for while paused no cycle comes to take it.
+      if (inputs_.size() + held_back_ >= kMaxWaiting) return "too many inputs waiting for the host";
+      inputs_.push_back(input);
+      break;
+  }
   changed_.notify_all();
   return "";
 }
@@ -155,10 +195,10 @@ void LiveFlight::run() {
 
 void LiveFlight::fly_once() {
   runner_.reset();
+  trainer_.reset();
   panels_.clear();
   next_cycle_.clear();
   held_.clear();
-  step_budget_ = 0;
   voices_ = std::make_unique<VoiceTracker>();
   timeline_ = std::make_unique<Timeline>(phrases_, TimelineOptions{}, [this](const std::string &line) {
     publish("\"t\":\"line\",\"text\":" + host::json_quoted(line));
@@ -169,9 +209,26 @@ void LiveFlight::fly_once() {
     events_.clear();
     playing_.clear();
     tick_ = 0;
+    restart_ = false;
+    step_budget_ = 0;
+    held_back_ = 0;
+    flying_ = choice_;
     changed_.notify_all();
   }
-  runner_ = std::make_unique<Runner>(scenario_, options_.run);
+  const FlightChoice &flight = options_.flights[flying_];
+  std::string unread;
+  try {
+    lines_ = flight.load();
+  } catch (const std::exception &e) {
+    lines_ = Scenario{};
+    unread = e.what();
+  }
+  runner_ = std::make_unique<Runner>(lines_, options_.run);
+  if (flight.kind == FlightChoice::Captain) {
+    trainer_ = std::make_unique<Trainer>(lines_);
+    runner_->person_takes = [this](const Line &line, int64_t due) { return trainer_->comes_up(line, due, runner_->host()); };
+    runner_->person_done = [this](const Line &line) { return trainer_->done(line, runner_->host()); };
+  }
   runner_->on_host = [this](host::Host &h) { h.journal().subscribe([this](const host::Entry &e) { on_entry(e); }); };
   runner_->on_outcome = [this](const Outcome &o) {
     timeline_->say(o.tick, "check", (o.passed ? "passed: " : "FAILED: ") + o.what + "  (" + o.where + ")" +
@@ -180,12 +237,14 @@ void LiveFlight::fly_once() {
   runner_->on_step = [this] { after_cycle(); };
   wall0_ = std::chrono::steady_clock::now();
   tick0_ = 0;
-  scenario_status_ = scenario_.lines.empty() ? "none" : "running";
+  scenario_status_ = lines_.lines.empty() ? "none" : "running";
   publish_state();
+  if (!unread.empty()) timeline_->say(0, "scenario", "cannot fly " + flight.title + ": " + unread);
   // Input that came before the first cycle (a restart's page clicking at once) waits for it.
   try {
     runner_->run();
-    scenario_status_ = scenario_.lines.empty() ? "none" : "done";
+    scenario_status_ = lines_.lines.empty() ? "none" : "done";
+    if (trainer_) trainer_->finish();
   } catch (const std::exception &e) {
     scenario_status_ = std::string("stopped: ") + e.what();
     timeline_->say(runner_->host().tick(), "scenario", std::string("stopped: ") + e.what());
@@ -194,7 +253,7 @@ void LiveFlight::fly_once() {
   runner_->fly_on();
 }
 
-void LiveFlight::take_inputs(bool *restart) {
+void LiveFlight::take_inputs() {
   // The host thread, host_mu_ held. Input held back last cycle goes first.
   std::vector<Input> batch;
   batch.swap(next_cycle_);
@@ -240,29 +299,8 @@ void LiveFlight::take_inputs(bool *restart) {
       case Input::Window:
         h.key_event(in.open ? kOpenWindow : kCloseWindow, in.count, "captain");
         break;
-      case Input::Pause:
-      case Input::Resume: {
-        std::lock_guard<std::mutex> lk(pub_mu_);
-        paused_ = in.kind == Input::Pause;
-        step_budget_ = 0;
-        break;
-      }
-      case Input::Step: {
-        std::lock_guard<std::mutex> lk(pub_mu_);
-        paused_ = true;
-        step_budget_ = std::clamp(in.count, 1, 18 * 3600);
-        break;
-      }
-      case Input::Speed: {
-        std::lock_guard<std::mutex> lk(pub_mu_);
-        speed_ = std::clamp(in.value, 0.05, 1000.0);
-        wall0_ = std::chrono::steady_clock::now();
-        tick0_ = h.tick();
-        break;
-      }
-      case Input::Restart:
-        *restart = true;
-        return;
+      default:
+        break;  // the controls never wait here (submit)
     }
   }
 }
@@ -300,16 +338,31 @@ void LiveFlight::after_cycle() {
       relock();
       throw Stopped{};
     }
-    if (!held && (!inputs_.empty() || !next_cycle_.empty())) {
+    if (restart_) {
       lk.unlock();
       relock();
-      bool restart = false;
-      take_inputs(&restart);
-      if (restart) throw Restart{};
-      held = !next_cycle_.empty();
+      throw Restart{};
+    }
+    if (repace_) {
+      repace_ = false;
+      wall0_ = std::chrono::steady_clock::now();
+      tick0_ = h.tick();
+    }
+    // Once a release is held back for the next cycle, what came after it waits too, so the
+    // panel sees its input in order; the controls above do not wait for it.
+    bool take = !held && (!inputs_.empty() || !next_cycle_.empty());
+    if (take || controls_changed_) {
+      controls_changed_ = false;
+      lk.unlock();
+      relock();
+      if (take) {
+        take_inputs();
+        held = !next_cycle_.empty();
+      }
       publish_state();
       host_mu_.unlock();
       lk.lock();
+      held_back_ = next_cycle_.size();
       continue;
     }
     if (paused_ && step_budget_ == 0) {
@@ -369,11 +422,31 @@ void LiveFlight::publish_state() {
     w += "]}";
   }
   w += "]";
+  std::string menu = "[";
+  for (const auto &win : h.windows().panels()) {
+    bool loaded = false;
+    for (const auto &line : win.spec.gauges) loaded = loaded || h.has_gauge(line.module);
+    if (!loaded) continue;
+    menu += (menu.size() > 1 ? "," : "");
+    menu += "{\"ident\":" + std::to_string(win.spec.ident) + ",\"title\":" + host::json_quoted(win.spec.title) + "}";
+  }
+  menu += "]";
+  static const char *const kKinds[] = {"gate", "captain", "lines"};
+  std::string flights = "[";
+  for (size_t i = 0; i < options_.flights.size(); ++i)
+    flights += (i ? ",{" : "{") + std::string("\"title\":") + host::json_quoted(options_.flights[i].title) +
+               ",\"kind\":\"" + kKinds[options_.flights[i].kind] + "\"}";
+  flights += "]";
+  const FlightChoice &flying = options_.flights[flying_];
+  std::string flight = "{\"index\":" + std::to_string(flying_) + ",\"kind\":\"" + kKinds[flying.kind] +
+                       "\",\"title\":" + host::json_quoted(flying.title) + "}";
+  std::string guide = trainer_ ? trainer_->guide_json(h) : "null";
   host::Aircraft &a = runner_->aircraft();
   int detent = std::clamp(a.flap_detent(), 0, host::Aircraft::kFlapDetents - 1);
   std::string aircraft = "{\"airspeed\":" + number(std::round(h.token(kAirspeed))) +
                          ",\"altitude\":" + number(std::round(h.token(kAltitude))) +
                          ",\"heading\":" + number(std::round(h.token(kHeading))) +
+                         ",\"vs\":" + number(std::round(h.token(kVerticalSpeed) * kFeetPerMinute / 10) * 10) +
                          ",\"flaps\":" + host::json_quoted(kFlapNames[detent]) +
                          ",\"gear\":" + host::json_quoted(a.gear_down() ? "down" : "up") +
                          ",\"ground\":" + (h.token(kOnGround) != 0 ? "true" : "false") +
@@ -383,7 +456,8 @@ void LiveFlight::publish_state() {
                     ",\"dial\":" + number(h.token(kDialToken)) + ",\"scenario\":" + host::json_quoted(scenario_status_) +
                     ",\"screen\":{\"w\":" + std::to_string(h.screen().width_px) +
                     ",\"h\":" + std::to_string(h.screen().height_px) + "},\"aircraft\":" + aircraft +
-                    ",\"windows\":" + w;
+                    ",\"windows\":" + w + ",\"menu\":" + menu + ",\"flights\":" + flights +
+                    ",\"flight\":" + flight + ",\"guide\":" + guide;
   tick_ = h.tick();
   state_json_ = "{\"gen\":" + std::to_string(gen_) + ",\"tick\":" + std::to_string(tick_) +
                 ",\"time\":" + host::json_quoted(format_time(tick_)) +

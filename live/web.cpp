@@ -1,4 +1,4 @@
-#include "sim/web.h"
+#include "live/web.h"
 
 #include <httplib.h>
 #include <sys/socket.h>
@@ -121,7 +121,7 @@ void WebServer::Impl::routes() {
     return httplib::Server::HandlerResponse::Unhandled;
   });
 
-  server.Get(R"(/|/app\.js|/style\.css)", [](const httplib::Request &req, httplib::Response &res) {
+  server.Get(R"(/|/[a-z0-9_-]{1,40}\.(html|js|css|svg))", [](const httplib::Request &req, httplib::Response &res) {
     const PageFile *f = page_file(req.path);
     if (!f) return refuse(res, 404, "not found");
     res.set_header("Content-Security-Policy",
@@ -194,6 +194,9 @@ void WebServer::Impl::input(const httplib::Request &req, httplib::Response &res)
     std::string v = req.get_param_value("value");
     in.value = std::strtod(v.c_str(), &end);
     if (v.empty() || !end || *end || !(in.value > 0)) return refuse(res, 400, "speed needs a number above 0");
+  } else if (what == "fly") {
+    in.kind = Input::Fly;
+    in.count = static_cast<int>(std::clamp(param(req, "flight", -1), -1LL, 1000LL));
   } else if (what == "open" || what == "close") {
     in.kind = Input::Window;
     in.open = what == "open";
@@ -202,7 +205,7 @@ void WebServer::Impl::input(const httplib::Request &req, httplib::Response &res)
     return refuse(res, 400, "unknown input \"" + what + "\"");
   }
   std::string why = live.submit(in);
-  if (!why.empty()) return refuse(res, 503, why);
+  if (!why.empty()) return refuse(res, in.kind == Input::Fly ? 400 : 503, why);
   res.set_content("{}", "application/json");
 }
 

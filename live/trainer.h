@@ -1,0 +1,57 @@
+// A flight with a person as its captain: the scenario's own lines fly the aircraft, the day and
+// dispatch as `tarvox fly` does, while each line that is the captain's own action (a click on a
+// panel, the dial, a window opened or closed) waits for the person to do it. The trainer says
+// what comes next and where, and follows what the flight's journal and state show: it never
+// acts for the person, and an action taken in another order is the person's own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/host.h"
+#include "sim/scenario.h"
+
+namespace sim {
+
+// Whether a line is an action of the captain's (rather than the simulator's, the day's or a
+// check): clicks, presses, holds and releases on a panel, the dial, a window opened or closed.
+bool captain_line(const Line &line);
+
+class Trainer {
+ public:
+  explicit Trainer(const Scenario &scenario);
+
+  // The runner's hooks: each line as it comes up (true: the person's to do), and whether the
+  // flight now shows the person did it.
+  bool comes_up(const Line &line, int64_t due, host::Host &h);
+  bool done(const Line &line, host::Host &h);
+  // The scenario's lines are all flown.
+  void finish() { finished_ = true; }
+
+  // The captain's line the flight waits for (nullptr while the simulator's part runs), and the
+  // tick its written time names.
+  const Line *waiting_for() const { return waiting_ ? current_ : nullptr; }
+  int64_t due() const { return due_; }
+  int steps() const { return total_; }
+
+  // What the page's guide shows, as JSON: {"text", "section", "gauge", "spot", "control",
+  // "wait" (seconds until the time written), "step", "of", "done"}.
+  std::string guide_json(host::Host &h) const;
+
+ private:
+  std::string action_text(const Line &line, host::Host &h) const;
+  const Line *next_captain_line(size_t from) const;
+
+  const Scenario &scenario_;
+  int total_ = 0;             // the captain's lines in the flight
+  int step_ = 0;              // the captain's lines come up so far
+  const Line *current_ = nullptr;  // the line the flight is at
+  bool waiting_ = false;      // ... and it is the person's
+  int64_t due_ = 0;
+  size_t cursor_ = 0;         // the journal entries before this are spent
+  int seen_ = 0;              // actions of the current line seen so far
+  std::string section_;       // the last note: what part of the day it is
+  bool finished_ = false;
+};
+
+}  // namespace sim
