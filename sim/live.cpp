@@ -100,6 +100,24 @@ std::string LiveFlight::submit(const Input &input) {
   return "";
 }
 
+bool LiveFlight::names_loaded(const Input &input, std::string *why) {
+  if (input.kind != Input::Press && input.kind != Input::Release && input.kind != Input::Window) return true;
+  std::lock_guard<std::mutex> lk(host_mu_);
+  if (!runner_) {
+    *why = "the flight is starting";
+    return false;
+  }
+  host::Host &h = runner_->host();
+  if (input.kind == Input::Window) {
+    if (h.windows().by_ident(input.count)) return true;
+    *why = "no window " + std::to_string(input.count) + " in the panel";
+    return false;
+  }
+  if (h.has_gauge(input.gauge)) return true;
+  *why = "no gauge \"" + input.gauge + "\" is loaded";
+  return false;
+}
+
 void LiveFlight::publish(const std::string &json) {
   // Called on the host's thread with pub_mu_ not held.
   std::lock_guard<std::mutex> lk(pub_mu_);
@@ -260,9 +278,14 @@ void LiveFlight::take_inputs(bool *restart) {
         tick0_ = h.tick();
         break;
       }
-      case Input::Restart:
+      case Input::Restart: {
+        // What came after the restart is meant for the flight that follows it: it waits for
+        // that flight's first cycle instead of going down with this one.
+        std::lock_guard<std::mutex> lk(pub_mu_);
+        inputs_.insert(inputs_.begin(), batch.begin() + static_cast<long>(i) + 1, batch.end());
         *restart = true;
         return;
+      }
     }
   }
 }

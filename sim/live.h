@@ -49,8 +49,14 @@ class LiveFlight {
   void run();
   void stop();
 
-  // From any thread; the host takes it before its next cycle. Returns a reason when refused.
+  // From any thread; the host takes it before its next cycle (input sent after a Restart, the
+  // first cycle of the flight that follows). Returns a reason when refused: the flight has
+  // ended, or too much input is waiting.
   std::string submit(const Input &input);
+
+  // Whether what an input names (a Press's or Release's gauge, a Window's ident) is in the
+  // flight; false with the reason when not.
+  bool names_loaded(const Input &input, std::string *why);
 
   // Waits up to `wait` for anything newer than what the viewer has (`gen`, `seq`, `state`),
   // then answers as JSON: the state, the events after `seq` (all that are kept, with the voices
