@@ -4,7 +4,7 @@
 // (scripts/serve-bench.sh) runs them for the page's poll latency and the server's memory.
 import net from 'node:net';
 import assert from 'node:assert/strict';
-import { poll, request, sleep } from './serve.mjs';
+import { poll, request, sleep, startServe } from './serve.mjs';
 
 // The server's bounds, as tarvox serve sets them.
 export const LIMITS = {
@@ -197,18 +197,23 @@ export const attacks = [
   },
   {
     name: 'input sent right after a Restart reaches the flight that follows',
-    async run(port) {
-      const before = await poll(port);
-      for (const q of ['do=restart', 'do=pause']) assert.equal((await request(port, 'POST', '/api/input?' + q)).status, 200, q);
-      let s;
-      for (let i = 0; i < 50; ++i) {
-        s = await poll(port);
-        if (s.gen !== before.gen && s.state.paused) break;
-        await sleep(100);
+    async run() {
+      // A server of its own, sent both before its host's first cycle takes any input, so that
+      // the host finds the pause queued behind the restart.
+      const own = await startServe();
+      try {
+        for (const q of ['do=restart', 'do=pause']) assert.equal((await request(own.port, 'POST', '/api/input?' + q)).status, 200, q);
+        let s;
+        for (let i = 0; i < 100; ++i) {
+          s = await poll(own.port);
+          if (s.gen >= 2 && s.state.paused) break;
+          await sleep(100);
+        }
+        assert.ok(s.gen >= 2, 'restarted');
+        assert.equal(s.state.paused, true, 'the pause sent after the restart was taken');
+      } finally {
+        await own.stop();
       }
-      assert.notEqual(s.gen, before.gen, 'restarted');
-      assert.equal(s.state.paused, true, 'the pause sent after the restart was taken');
-      assert.equal((await request(port, 'POST', '/api/input?do=resume')).status, 200);
     },
   },
   {
