@@ -140,6 +140,24 @@ std::string LiveFlight::submit(const Input &input) {
   return "";
 }
 
+bool LiveFlight::names_loaded(const Input &input, std::string *why) {
+  if (input.kind != Input::Press && input.kind != Input::Release && input.kind != Input::Window) return true;
+  std::lock_guard<std::mutex> lk(host_mu_);
+  if (!runner_) {
+    *why = "the flight is starting";
+    return false;
+  }
+  host::Host &h = runner_->host();
+  if (input.kind == Input::Window) {
+    if (h.windows().by_ident(input.count)) return true;
+    *why = "no window " + std::to_string(input.count) + " in the panel";
+    return false;
+  }
+  if (h.has_gauge(input.gauge)) return true;
+  *why = "no gauge \"" + input.gauge + "\" is loaded";
+  return false;
+}
+
 void LiveFlight::publish(const std::string &json) {
   // Called on the host's thread with pub_mu_ not held.
   std::lock_guard<std::mutex> lk(pub_mu_);

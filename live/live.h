@@ -68,6 +68,10 @@ class LiveFlight {
   // while the flight runs.
   std::string submit(const Input &input);
 
+  // Whether what an input names (a Press's or Release's gauge, a Window's ident) is in the
+  // flight; false with the reason when not.
+  bool names_loaded(const Input &input, std::string *why);
+
   // Waits up to `wait` for anything newer than what the viewer has (`gen`, `seq`, `state`),
   // then answers as JSON: the state, the events after `seq` (all that are kept, with the voices
   // still playing, when the viewer is new, behind, or in another generation).

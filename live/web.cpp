@@ -1,9 +1,7 @@
 #include "live/web.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
-
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -11,23 +9,38 @@
 #include <stdexcept>
 
 #include "host/text_util.h"
+#include "live/http.h"
 
 namespace sim {
 
 namespace fs = std::filesystem;
+// The routes below use the server's types under the names C++ servers commonly give them.
+namespace httplib = sim::http;
 
 namespace {
 
 using host::lower;
 
-// A whole number from a query parameter, or `fallback` when it is missing or not one.
-long long param(const httplib::Request &req, const char *name, long long fallback) {
+// A query parameter that is not what it must be: answered 400 with the reason.
+struct BadParam {
+  std::string why;
+};
+
+// A whole number from a query parameter within [lo, hi], or `fallback` when it is missing. Any
+// other text (a fraction, an exponent, NaN, a sign alone, more digits than the range allows)
+// and a number outside the range are refused, never read as something else.
+long long param(const httplib::Request &req, const char *name, long long fallback, long long lo, long long hi) {
   if (!req.has_param(name)) return fallback;
+  if (req.params.count(name) > 1) throw BadParam{std::string("\"") + name + "\" is given more than once"};
   const std::string v = req.get_param_value(name);
-  if (v.empty() || v.size() > 19) return fallback;
-  char *end = nullptr;
-  long long n = std::strtoll(v.c_str(), &end, 10);
-  return end && *end == 0 ? n : fallback;
+  const size_t digits_at = !v.empty() && v[0] == '-' ? 1 : 0;
+  bool ok = v.size() > digits_at && v.size() <= 19;
+  for (size_t i = digits_at; ok && i < v.size(); ++i) ok = v[i] >= '0' && v[i] <= '9';
+  long long n = ok ? std::strtoll(v.c_str(), nullptr, 10) : 0;
+  if (!ok || n < lo || n > hi)
+    throw BadParam{std::string("\"") + name + "\" must be a whole number from " + std::to_string(lo) + " to " +
+                   std::to_string(hi)};
+  return n;
 }
 
 void refuse(httplib::Response &res, int status, const std::string &why) {
@@ -87,7 +100,9 @@ struct WebServer::Impl {
   httplib::Server server;
   std::vector<std::string> allowed;
   int port = 0;
-  socket_t listen_socket = -1;
+  // Polls waiting for news at once: the rest are answered at once, so waiting polls never take
+  // every worker from the page's input and pictures.
+  std::atomic<int> waiting{0};
 
   Impl(LiveFlight &l, WebOptions o) : live(l), options(std::move(o)) {}
 
@@ -96,19 +111,9 @@ struct WebServer::Impl {
 };
 
 void WebServer::Impl::routes() {
-  const int threads = std::max(4, options.threads);
-  server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-  server.set_keep_alive_timeout(5);
-  server.set_read_timeout(5);
-  server.set_write_timeout(5);
-  server.set_payload_max_length(4096);
-  // The library's own options add SO_REUSEPORT, which would let a second server bind the same
-  // port and take half the page's requests: only SO_REUSEADDR here, so a port in use is refused.
-  server.set_socket_options([this](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    listen_socket = sock;
-  });
+  http::Limits limits;
+  limits.workers = std::max(4, options.threads);
+  server.set_limits(limits);
 
   server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
     if (!same_site(req.get_header_value("Host"), req.get_header_value("Origin"), req.has_header("Origin"), allowed)) {
@@ -131,11 +136,22 @@ void WebServer::Impl::routes() {
   });
 
   server.Get("/api/poll", [this](const httplib::Request &req, httplib::Response &res) {
-    auto gen = static_cast<uint64_t>(std::max(0LL, param(req, "gen", 0)));
-    auto seq = static_cast<uint64_t>(std::max(0LL, param(req, "seq", 0)));
-    auto sv = static_cast<uint64_t>(std::max(0LL, param(req, "sv", 0)));
-    long long wait = std::clamp(param(req, "wait", 0), 0LL, 2000LL);
-    res.set_content(live.poll(gen, seq, sv, std::chrono::milliseconds(wait)), "application/json");
+    constexpr long long kMax = 999999999999999999LL;
+    uint64_t gen = 0, seq = 0, sv = 0;
+    long long wait = 0;
+    try {
+      gen = static_cast<uint64_t>(param(req, "gen", 0, 0, kMax));
+      seq = static_cast<uint64_t>(param(req, "seq", 0, 0, kMax));
+      sv = static_cast<uint64_t>(param(req, "sv", 0, 0, kMax));
+      wait = param(req, "wait", 0, 0, 2000);
+    } catch (const BadParam &e) {
+      return refuse(res, 400, e.why);
+    }
+    const bool waits = wait > 0;
+    if (waits && waiting.fetch_add(1) >= std::max(1, options.threads * 3 / 4)) wait = 0;
+    std::string json = live.poll(gen, seq, sv, std::chrono::milliseconds(wait));
+    if (waits) waiting.fetch_sub(1);
+    res.set_content(json, "application/json");
   });
 
   server.Post("/api/input", [this](const httplib::Request &req, httplib::Response &res) { input(req, res); });
@@ -167,46 +183,59 @@ void WebServer::Impl::routes() {
   });
 }
 
-void WebServer::Impl::input(const httplib::Request &req, httplib::Response &res) {
+void WebServer::Impl::input(const httplib::Request &req, httplib::Response &res) try {
   const std::string what = req.get_param_value("do");
   Input in;
   auto point = [&] {
     in.gauge = req.get_param_value("gauge");
-    in.x = static_cast<int>(std::clamp(param(req, "x", 0), -100000LL, 100000LL));
-    in.y = static_cast<int>(std::clamp(param(req, "y", 0), -100000LL, 100000LL));
-    in.right = req.get_param_value("button") == "right";
+    in.x = static_cast<int>(param(req, "x", 0, -100000, 100000));
+    in.y = static_cast<int>(param(req, "y", 0, -100000, 100000));
+    const std::string button = req.get_param_value("button");
+    if (!button.empty() && button != "left" && button != "right") throw BadParam{"button is left or right"};
+    in.right = button == "right";
   };
   if (what == "press" || what == "release") {
     in.kind = what == "press" ? Input::Press : Input::Release;
     point();
     if (in.gauge.empty()) return refuse(res, 400, "press and release need a gauge");
+    if (in.gauge.size() > 32) return refuse(res, 404, "no gauge of so long a name");
   } else if (what == "dial") {
     in.kind = Input::Dial;
-    in.count = static_cast<int>(std::clamp(param(req, "count", 1), -100LL, 100LL));
+    in.count = static_cast<int>(param(req, "count", 1, -100, 100));
+    if (in.count == 0) return refuse(res, 400, "a dial turn of no steps");
   } else if (what == "pause" || what == "resume" || what == "restart") {
     in.kind = what == "pause" ? Input::Pause : what == "resume" ? Input::Resume : Input::Restart;
   } else if (what == "step") {
     in.kind = Input::Step;
-    in.count = static_cast<int>(std::clamp(param(req, "count", 1), 1LL, 18LL * 3600));
+    in.count = static_cast<int>(param(req, "count", 1, 1, 18 * 3600));
   } else if (what == "speed") {
     in.kind = Input::Speed;
-    char *end = nullptr;
-    std::string v = req.get_param_value("value");
-    in.value = std::strtod(v.c_str(), &end);
-    if (v.empty() || !end || *end || !(in.value > 0)) return refuse(res, 400, "speed needs a number above 0");
+    // Digits with a decimal point at most: no exponent, infinity or NaN.
+    const std::string v = req.get_param_value("value");
+    const bool plain = !v.empty() && v.size() <= 12 && v.find_first_not_of("0123456789.") == std::string::npos &&
+                       std::count(v.begin(), v.end(), '.') <= 1 && v != ".";
+    in.value = plain ? std::strtod(v.c_str(), nullptr) : 0;
+    if (!plain || in.value < 0.05 || in.value > 1000)
+      return refuse(res, 400, "speed needs a number from 0.05 to 1000");
   } else if (what == "fly") {
     in.kind = Input::Fly;
-    in.count = static_cast<int>(std::clamp(param(req, "flight", -1), -1LL, 1000LL));
+    if (!req.has_param("flight")) return refuse(res, 400, "fly needs a flight's number");
+    in.count = static_cast<int>(param(req, "flight", 0, 0, 1000));
   } else if (what == "open" || what == "close") {
     in.kind = Input::Window;
     in.open = what == "open";
-    in.count = static_cast<int>(param(req, "ident", -1));
+    if (!req.has_param("ident")) return refuse(res, 400, "open and close need a window's ident");
+    in.count = static_cast<int>(param(req, "ident", 0, 0, 2147483647));
   } else {
-    return refuse(res, 400, "unknown input \"" + what + "\"");
+    return refuse(res, 400, "unknown input \"" + what.substr(0, 40) + "\"");
   }
-  std::string why = live.submit(in);
-  if (!why.empty()) return refuse(res, in.kind == Input::Fly ? 400 : 503, why);
+  std::string why;
+  if (!live.names_loaded(in, &why)) return refuse(res, 404, why);
+  why = live.submit(in);
+  if (!why.empty()) return refuse(res, in.kind == Input::Fly ? 400 : 503, "not taken: " + why);
   res.set_content("{}", "application/json");
+} catch (const BadParam &e) {
+  refuse(res, 400, e.why);
 }
 
 WebServer::WebServer(LiveFlight &live, WebOptions options) : impl_(std::make_unique<Impl>(live, std::move(options))) {
@@ -223,9 +252,6 @@ int WebServer::bind() {
     throw std::runtime_error("cannot listen on " + m.options.listen + " port " + std::to_string(m.options.port) +
                              " (in use, or not an address of this machine)");
   m.port = port;
-  // The library listens with a backlog of 5: a burst of pages connecting at once would see
-  // their connections dropped and retried seconds later. Listening again only lengthens it.
-  if (m.listen_socket >= 0) ::listen(m.listen_socket, SOMAXCONN);
   const std::string p = ":" + std::to_string(port);
   m.allowed = {"127.0.0.1" + p, "localhost" + p, "[::1]" + p};
   std::string listen = lower(m.options.listen);

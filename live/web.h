@@ -16,7 +16,7 @@ struct WebOptions {
   std::string listen = "127.0.0.1";  // the address to listen on
   int port = 8747;                    // 0: any free port
   std::vector<std::string> names;     // more host names the page may be reached by
-  int threads = 128;                  // requests served at once (each open page holds one poll)
+  int threads = 64;                   // requests handled at once; waiting polls take three in four at most
 };
 
 class WebServer {

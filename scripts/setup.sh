@@ -17,8 +17,7 @@
 set -euo pipefail
 
 main=(g++ cmake ninja-build make pkg-config file
-      fonts-dejavu-core libstb-dev espeak-ng sox "libsndfile1-dev:$(dpkg --print-architecture)"
-      libcpp-httplib-dev)
+      fonts-dejavu-core libstb-dev espeak-ng sox "libsndfile1-dev:$(dpkg --print-architecture)")
 tests=(googletest g++-multilib libsndfile1:i386
        g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 clang libclang-rt-14-dev
        valgrind chromium)

@@ -8,9 +8,25 @@
 #     journals must match the ELF32 plug-ins' line for line;
 #   - the sanitize build (preset sanitize): every plug-in under the random driver with
 #     AddressSanitizer and UndefinedBehaviorSanitizer, a bounded number of seeds.
-# Extra arguments go to both ctest runs (say -R NAME).
+# Extra arguments go to every ctest run (say -R NAME).
+#
+# Where i386 programs run under qemu-user emulation, Wine takes minutes for each program it
+# starts, and the Wine tests (label "wine") would take the test command past an hour: they are
+# left out there, and `scripts/test.sh --wine` runs them alone (the native build, the Windows
+# files, then the Wine tests; the first run also makes the Wine prefix, which is kept).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+presets=(linux linux32 sanitize)
+wine_filter=()
+wine_note=""
+if [ "${1:-}" = --wine ]; then
+  shift
+  presets=(linux)
+  wine_filter=(-L wine)
+elif grep -qs '^interpreter .*qemu-i386' /proc/sys/fs/binfmt_misc/*; then
+  wine_filter=(-LE wine)
+  wine_note="test: the Wine tests were left out: i386 programs are emulated here, where they take about an hour; scripts/test.sh --wine runs them"
+fi
 # build/linux was the i386 build before the native one took its place: start it afresh.
 if grep -qs 'linux-i386.cmake' build/linux/CMakeCache.txt; then rm -rf build/linux; fi
 bash scripts/setup.sh
@@ -18,11 +34,13 @@ jobs=$(nproc)
 status=0 passed=0 failed=0 skipped=0
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-for preset in linux linux32 sanitize; do
+for preset in "${presets[@]}"; do
   echo "== $preset"
   cmake --preset $preset >/dev/null
   cmake --build --preset $preset -j "$jobs"
-  ctest --preset $preset -j "$jobs" "$@" | tee "$log" || status=1
+  filter=()
+  [ $preset = linux ] && filter=("${wine_filter[@]}")
+  ctest --preset $preset -j "$jobs" "${filter[@]}" "$@" | tee "$log" || status=1
   # CTest's summary: "N% tests passed, F tests failed out of T", skipped ones counted as passed.
   if summary=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$log" | tail -1) && [ -n "$summary" ]; then
     read -r f _ _ _ _ t <<<"$summary"
@@ -30,6 +48,7 @@ for preset in linux linux32 sanitize; do
     failed=$((failed + f)) skipped=$((skipped + s)) passed=$((passed + t - f - s))
   fi
 done
+[ -n "$wine_note" ] && echo "$wine_note"
 if [ -f build/windows/wine.unavailable ]; then
   echo "test: the Wine tests were skipped: $(cat build/windows/wine.unavailable)"
 fi

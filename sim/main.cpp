@@ -522,8 +522,7 @@ int chaos(const Args &a) {
 int serve(const Args &a) {
 #ifndef TARVOX_WEB
   (void)a;
-  throw UsageError("this tarvox was built without its web server: install libcpp-httplib-dev "
-                   "(bash scripts/setup.sh --main does) and build again");
+  throw UsageError("this tarvox was built without its web server (it is built for 64-bit Linux only)");
 #else
   if (a.positional.size() > 1) throw UsageError("serve takes one scenario file");
   if (!a.names.empty() && a.listen.empty()) throw UsageError("--name goes with --listen");

@@ -48,17 +48,35 @@ if(TARVOX_WINE_TESTS AND TARVOX_WINE AND TARVOX_MINGW_GXX)
     return()
   endif()
 
+  # Where i386 programs run under qemu-user, Wine starts each program in minutes: the time
+  # limits grow tenfold (wine_test.sh scales its own the same way), and the tests carry the
+  # label "wine" for scripts/test.sh, which runs them there only when asked (--wine).
+  execute_process(COMMAND sh -c "grep -qs '^interpreter .*qemu-i386' /proc/sys/fs/binfmt_misc/*"
+    RESULT_VARIABLE not_emulated)
+  set(wine_scale 1)
+  if(not_emulated EQUAL 0)
+    set(wine_scale 10)
+  endif()
+  math(EXPR wine_timeout "600 * ${wine_scale}")
+  math(EXPR layoutrevert_timeout "1800 * ${wine_scale}")
+
   add_test(NAME wine_prefix COMMAND ${wine_test} prefix ${windows_dir})
   # The prefix step first finds out whether Wine runs here at all; where it does not, it and
   # every Wine test report themselves skipped (exit 77) with the reason.
   set_tests_properties(wine_prefix PROPERTIES
-    FIXTURES_SETUP wine_prefix TIMEOUT 600 RESOURCE_LOCK wine SKIP_RETURN_CODE 77)
+    FIXTURES_SETUP wine_prefix TIMEOUT ${wine_timeout} RESOURCE_LOCK wine SKIP_RETURN_CODE 77
+    LABELS wine)
 
-  foreach(what gauges clicks keys warning_box layoutrevert)
+  # The remote clicks and keystrokes run in one program: every program Wine starts counts.
+  foreach(what gauges remote warning_box layoutrevert)
     add_test(NAME wine_${what} COMMAND ${wine_test} ${what} ${windows_dir})
+    set(limit ${wine_timeout})
+    if(what STREQUAL layoutrevert)
+      set(limit ${layoutrevert_timeout})
+    endif()
     set_tests_properties(wine_${what} PROPERTIES
-      FIXTURES_REQUIRED "windows_files;wine_prefix" TIMEOUT 600 RESOURCE_LOCK wine
-      SKIP_RETURN_CODE 77)
+      FIXTURES_REQUIRED "windows_files;wine_prefix" TIMEOUT ${limit} RESOURCE_LOCK wine
+      SKIP_RETURN_CODE 77 LABELS wine)
   endforeach()
   # These two read the files and the archive without running them.
   foreach(what files package)

@@ -253,3 +253,37 @@ test('presses and releases racing on two connections while paused never stop go 
     await s.stop();
   }
 });
+
+// Every attack of attacks.mjs, one after another on the same server: each is refused or held as
+// its row says, while the host keeps its pace of 18 cycles a second and a real poll (and a
+// real input) is answered within a second.
+test('attacks from this machine are refused or held, and the page keeps its service', async (t) => {
+  const { attacks } = await import('./attacks.mjs');
+  const p = serve.port;
+  for (const attack of attacks) {
+    await t.test(attack.name, async () => {
+      const s0 = (await poll(p)).state;
+      const t0 = Date.now();
+      const running = attack.run(p);
+      running.catch(() => {});  // its failure is reported where it is awaited
+      // While an attack that holds connections is under way, the page's own requests go on.
+      if (attack.during) await sleep(1500);
+      const asked = Date.now();
+      const seen = await poll(p, 'wait=0');
+      const answeredIn = Date.now() - asked;
+      const input = Date.now();
+      assert.equal((await request(p, 'POST', '/api/input?do=dial&count=1')).status, 200);
+      const inputIn = Date.now() - input;
+      await running;
+      assert.ok(answeredIn < 1000, `a real poll took ${answeredIn} ms`);
+      assert.ok(inputIn < 1000, `a real input took ${inputIn} ms`);
+      await sleep(200);
+      const s1 = (await poll(p)).state;
+      if (s1.tick < s0.tick || seen.gen !== (await poll(p)).gen) return;  // a restart row: counted afresh
+      const seconds = (Date.now() - t0) / 1000;
+      const ticks = s1.tick - s0.tick;
+      assert.ok(ticks >= 18 * (seconds - 1), `the host ran ${ticks} cycles in ${seconds.toFixed(1)} s`);
+      assert.ok(s1.lag < 0.5, `the host is behind its pace by ${s1.lag} s`);
+    });
+  }
+});

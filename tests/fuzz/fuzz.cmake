@@ -89,6 +89,8 @@ tarvox_fuzz(profile SOURCES host/profile.cpp host/text_util.cpp)
 tarvox_fuzz(scenario SOURCES sim/scenario.cpp sim/names.cpp host/text_util.cpp)
 tarvox_fuzz(phrases SOURCES sim/phrases.cpp sim/names.cpp)
 tarvox_fuzz(catalogue SOURCES assets/voicegen/catalogue.cpp)
+# The cockpit server's request reader: the first bytes from any program on the machine.
+tarvox_fuzz(http_request SOURCES live/http.cpp)
 # The description reader draws too; stb is third-party code, its warnings not ours.
 find_path(TARVOX_FUZZ_STB stb_truetype.h PATHS /usr/include/stb PATH_SUFFIXES stb)
 tarvox_fuzz(description

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The restore program under Wine, against Wine's own registry (written with `wine reg`) and
-# real files on the prefix's C: drive. Run through wine_test.sh, which sets up the prefix.
+# The restore program under Wine, against Wine's own registry and real files on the prefix's C:
+# drive. Run through wine_test.sh, which sets up the prefix. The registry is written by the
+# program that runs the restore program (run_and_answer.exe, just before it starts it): one
+# Wine program a case, where each costs minutes under emulation.
 #
 #   layoutrevert_wine.sh <windows build dir>
 set -uo pipefail
@@ -25,11 +27,13 @@ fail() {
   failures=$((failures + 1))
 }
 
-reg() { timeout 120 wine reg "$@" >/dev/null 2>&1; }
-no_key() { reg delete "$key" /f || true; }
+# Registry steps for the next run, done in order before it starts the restore program.
+steps=()
+no_key() { steps+=(--key "$key" --delete-key); }
+set_value() { steps+=(--key "$key" --set "$1" "$2" "$3"); }  # name, type, data
 set_folder() {  # type, data
   no_key
-  reg add "$key" /v "EXE Path" /t "$1" /d "$2" /f || fail "wine reg add $1 '$2'"
+  set_value "EXE Path" "$1" "$2"
 }
 
 # A simulator folder holding fs9.exe; the panel configuration and its backup as asked.
@@ -42,10 +46,12 @@ install() {  # panel text or -, backup text or -
   return 0
 }
 
+limit=$((120 * ${TARVOX_WINE_SCALE:-1}))
 run() {  # [--hold <windows path>]
   rm -f "$report"
-  timeout 120 wine "$runner" "$@" 'C:\layoutrevert-report.txt' "$program" ||
+  timeout "$limit" wine "$runner" "${steps[@]}" "$@" 'C:\layoutrevert-report.txt' "$program" ||
     fail "run_and_answer failed"
+  steps=()
 }
 
 contents() { if [ -e "$1" ]; then cat "$1"; else printf '<none>'; fi; }
@@ -107,9 +113,10 @@ expect_files "aircraft" "<none>"
 case_name="EXE Path ending in a backslash"
 install "add-on" "aircraft"
 set_folder REG_SZ "$win_fs9\\"
-stored=$(timeout 120 wine reg query "$key" /v "EXE Path" 2>/dev/null | tr -d '\r' | grep 'EXE Path')
-[[ "$stored" == *'FS9\' ]] || fail "the registry holds '$stored'"
+steps+=(--query "EXE Path" 'C:\layoutrevert-stored.txt')
 run
+stored=$(cat "$drive/layoutrevert-stored.txt" 2>/dev/null)
+[ "$stored" = 'C:\tarvox-test\FS9\' ] || fail "the registry holds '$stored'"
 expect_quiet
 expect_files "aircraft" "<none>"
 
@@ -130,15 +137,16 @@ expect_files "add-on" "aircraft"
 case_name="key missing"
 install "add-on" "aircraft"
 no_key
+steps+=(--key-after 'C:\layoutrevert-key.txt')
 run
 expect_warning
 expect_files "add-on" "aircraft"
 # The key is only ever opened for reading: the run must not have made it.
-reg query "$key" && fail "the program created the key"
+[ "$(cat "$drive/layoutrevert-key.txt" 2>/dev/null)" = absent ] || fail "the program created the key"
 
 case_name="value missing"
 no_key
-reg add "$key" /v "Other" /t REG_SZ /d "$win_fs9" /f
+set_value "Other" REG_SZ "$win_fs9"
 run
 expect_warning
 expect_files "add-on" "aircraft"
@@ -257,8 +265,10 @@ run
 expect_refusal 'The FS9 registry entry "EXE Path" is not a text value'
 expect_files "add-on" "aircraft"
 
+# Leave the kept prefix as it was found: the key removed (a Wine program of its own).
 no_key
-rm -rf "$root" "$report"
+timeout "$limit" wine "$runner" "${steps[@]}" || fail "removing the key failed"
+rm -rf "$root" "$report" "$drive/layoutrevert-stored.txt" "$drive/layoutrevert-key.txt"
 if [ $failures -gt 0 ]; then
   echo "layoutrevert under Wine: $failures failure(s)" >&2
   exit 1

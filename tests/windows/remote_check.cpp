@@ -289,7 +289,7 @@ void check_keys(wintest::MiniHost &g) {
 
 int main(int argc, char **argv) {
   if (argc != 3) {
-    fprintf(stderr, "usage: remote_check <clicker.gau> clicks|keys\n");
+    fprintf(stderr, "usage: remote_check <clicker.gau> clicks|keys|all\n");
     return 2;
   }
   register_classes();
@@ -304,9 +304,10 @@ int main(int argc, char **argv) {
   g.cycle();
 
   std::string what = argv[2];
-  if (what == "clicks") check_clicks(g);
-  if (what == "keys") check_keys(g);
+  // "all": both in one program, where starting each program costs minutes (Wine emulated).
+  if (what == "clicks" || what == "all") check_clicks(g);
+  if (what == "keys" || what == "all") check_keys(g);
   wintest::section("calling convention");
   CHECK_EQ(g.stack_faults, 0);
-  return wintest::finish(what == "clicks" ? "remote_check clicks" : "remote_check keys");
+  return wintest::finish(("remote_check " + what).c_str());
 }

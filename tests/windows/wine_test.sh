@@ -3,18 +3,28 @@
 #
 #   wine_test.sh build <source dir> <windows build dir> [panelgen] [only plug-ins ;-list]
 #   wine_test.sh <what> <windows build dir>
-#     what: prefix        find out whether Wine runs here, and make the Wine prefix
-#                         (<windows build dir>/wine) if there is none; where Wine cannot run,
-#                         it says why in <windows build dir>/wine.unavailable and reports
-#                         itself skipped, and so does every test below that runs Wine
+#     what: prefix        find out whether Wine runs here, make the Wine prefix if there is
+#                         none, and start its wine server for the tests that follow; where
+#                         Wine cannot run, it says why in <windows build dir>/wine.unavailable
+#                         and reports itself skipped, and so does every test below that runs
+#                         Wine
 #           files         the files as PE32 i386 images: exports and imported DLLs
 #           gauges        every plug-in loaded as the simulator would, its bitmaps compared with
 #                         its panel description, and the oxygen panel driven
 #           clicks        remote clicks into docked and undocked panel windows
 #           keys          keystrokes to the focused window
+#           remote        both in one program (one Wine program started instead of two)
 #           warning_box   the restore program's warning box, inspected in its own process
 #           layoutrevert  the restore program against Wine's registry and real files
 #           package       the archive a user unpacks
+#           stop          end the wine server now rather than when it next falls idle
+#
+# The prefix is made once and kept, outside the build (a new build or a fresh clone finds it
+# ready): $TARVOX_WINE_PREFIX, else ~/.cache/tarvox/wine (under $XDG_CACHE_HOME when set). Its
+# wine server is started persistent (`wineserver -p`): Windows' services start once and stay
+# for every test program, and the server ends $TARVOX_WINE_LINGER seconds (1800) after the
+# last one. Where i386 programs run under qemu-user emulation, Wine starts a program in minutes
+# rather than seconds: every time limit is multiplied by $TARVOX_WINE_SCALE (10 there, else 1).
 set -euo pipefail
 
 what=$1
@@ -33,7 +43,7 @@ fi
 # The prefix may be made before the build has made its folder.
 [ "$what" = prefix ] && mkdir -p "$2"
 dir=$(cd "$2" && pwd)
-export WINEPREFIX="$dir/wine"
+export WINEPREFIX=${TARVOX_WINE_PREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/tarvox/wine}
 export WINEARCH=win32
 export WINEDEBUG=-all
 # No Mono or Gecko installers, and English texts in the system's dialogs.
@@ -44,8 +54,29 @@ unset DISPLAY WAYLAND_DISPLAY
 # A Windows path for a file under the build folder, through Wine's Z: drive.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
+# i386 programs under qemu-user: found from the interpreter binfmt_misc hands them to.
+emulated() { grep -qs '^interpreter .*qemu-i386' /proc/sys/fs/binfmt_misc/*; }
+if [ -z "${TARVOX_WINE_SCALE:-}" ]; then
+  if emulated; then TARVOX_WINE_SCALE=10; else TARVOX_WINE_SCALE=1; fi
+fi
+export TARVOX_WINE_SCALE  # the test programs scale their own waits by it too
+linger=${TARVOX_WINE_LINGER:-1800}
+
 # Every Wine program gets a time limit: a program that hangs fails its test.
-wine_run() { timeout 300 wine "$@"; }
+wine_limit=$((300 * TARVOX_WINE_SCALE))
+wine_run() { timeout "$wine_limit" wine "$@"; }
+
+# One user of the prefix at a time (another checkout's tests may share it): taken for the
+# whole of a step.
+mkdir -p "$(dirname "$WINEPREFIX")"
+exec 9>"$WINEPREFIX.lock"
+flock 9
+
+# The prefix's server, kept running between the programs of the tests; a server already
+# running for the prefix stays as it is.
+keep_server() {
+  wineserver -p"$linger" >/dev/null 2>&1 || true
+}
 
 # CTest reports a test that exits with this code as skipped.
 skip_code=77
@@ -55,18 +86,24 @@ unavailable="$dir/wine.unavailable"
 # Where the kernel cannot run i386 programs itself and qemu-user runs them, Wine's loader
 # spins without ever making its prefix folder, so a Wine that has not made the folder (or run
 # a program, where the prefix exists) within the limit is taken as one that cannot run here.
-probe_limit=45
+probe_limit=$((45 * TARVOX_WINE_SCALE))
+ready="$WINEPREFIX/.tarvox-ready"
 probe() {
   rm -f "$unavailable"
   local why=""
   if ! command -v wine >/dev/null 2>&1; then
     why="wine is not installed"
+  elif [ -f "$ready" ] || { [ -f "$WINEPREFIX/system.reg" ] && settings_present; }; then
+    # Made whole and set up by an earlier run: the tests find out soon enough if it broke.
+    :
   elif [ -f "$WINEPREFIX/system.reg" ]; then
     timeout "$probe_limit" wine cmd /c exit >/dev/null 2>&1 ||
       why="Wine did not run a program within ${probe_limit} s"
   else
+    mkdir -p "$WINEPREFIX"
+    keep_server
     rm -rf "$WINEPREFIX"
-    timeout 300 wine wineboot -i >/dev/null 2>&1 &
+    timeout "$wine_limit" wine wineboot -i >/dev/null 2>&1 &
     local boot=$! waited=0
     while [ ! -d "$WINEPREFIX" ] && kill -0 $boot 2>/dev/null && [ $waited -lt $probe_limit ]; do
       sleep 1
@@ -77,8 +114,11 @@ probe() {
       wineserver -k >/dev/null 2>&1 || true
       wait $boot 2>/dev/null || true
       why="Wine did not start within ${probe_limit} s"
-    elif ! wait $boot || [ ! -f "$WINEPREFIX/system.reg" ]; then
-      why="Wine started but could not make its prefix"
+    else
+      # wineboot may end with an error while Windows' services are still setting up the
+      # prefix; what counts is the prefix it leaves.
+      wait $boot || true
+      [ -f "$WINEPREFIX/system.reg" ] || why="Wine started but could not make its prefix"
     fi
   fi
   if [ -n "$why" ]; then
@@ -101,21 +141,46 @@ skip_without_wine() {
 
 # The prefix: made once, then kept. Windows without a display use the null graphics driver;
 # crashes print a backtrace and end the program instead of waiting on a dialog nobody sees.
+# The prefix's settings, read from its registry file without starting Wine.
+graphics_set() { grep -qs '^"Graphics"="null"' "$WINEPREFIX/user.reg"; }
+crash_dialog_set() { grep -qs '^"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg"; }
+settings_present() { graphics_set && crash_dialog_set; }
+
+# Each setting is written only when the prefix lacks it: every Wine program started costs
+# minutes under emulation.
 ensure_prefix() {
+  [ -f "$ready" ] && return 0
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     rm -rf "$WINEPREFIX"
-    wine_run wineboot -i
+    mkdir -p "$WINEPREFIX"
+    keep_server
+    wine_run wineboot -i || [ -f "$WINEPREFIX/system.reg" ]
   fi
-  wine_run reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
-  wine_run reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
-  wineserver -w
+  keep_server
+  graphics_set ||
+    wine_run reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
+  crash_dialog_set ||
+    wine_run reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
+  touch "$ready"
+}
+
+# Before a test's programs: the prefix whole, its server running.
+prepare() {
+  skip_without_wine
+  ensure_prefix
+  keep_server
 }
 
 case "$what" in
   prefix)
     probe || skip_without_wine
     ensure_prefix
-    echo "prefix: $WINEPREFIX"
+    keep_server
+    echo "prefix: $WINEPREFIX (time limits x$TARVOX_WINE_SCALE; its server stays up ${linger} s after the last program)"
+    ;;
+
+  stop)
+    wineserver -k >/dev/null 2>&1 || true
     ;;
 
   files)
@@ -151,30 +216,27 @@ case "$what" in
     ;;
 
   gauges)
-    skip_without_wine
-    [ -f "$WINEPREFIX/system.reg" ] || ensure_prefix
+    prepare
     cd "$dir/wintest"
     panels=$(cd "$here/../../assets/panels" && pwd)
     wine_run ./gauge_check.exe "$(winpath "$dir/gauges")" "$(winpath "$panels")"
     ;;
 
-  clicks | keys)
-    skip_without_wine
-    [ -f "$WINEPREFIX/system.reg" ] || ensure_prefix
+  clicks | keys | remote)
+    prepare
     cd "$dir/wintest"
+    [ "$what" = remote ] && what=all
     wine_run ./remote_check.exe clicker.gau "$what"
     ;;
 
   warning_box)
-    skip_without_wine
-    [ -f "$WINEPREFIX/system.reg" ] || ensure_prefix
+    prepare
     cd "$dir/wintest"
     wine_run ./warning_box_check.exe
     ;;
 
   layoutrevert)
-    skip_without_wine
-    [ -f "$WINEPREFIX/system.reg" ] || ensure_prefix
+    prepare
     exec "$here/layoutrevert_wine.sh" "$dir"
     ;;
 
