@@ -7,7 +7,11 @@
 #                     and Debian's Chromium with Playwright (npm) for the cockpit page's tests
 #   setup.sh --main   only what the main job needs: the native build of the tarvox command
 #                     (with its web server for `tarvox serve`), its plug-ins, pictures and
-#                     voice pack (no i386 packages, Wine, MinGW or browser)
+#                     voice pack, spoken by festival and espeak-ng (no i386 packages, Wine,
+#                     MinGW or browser)
+#   setup.sh --serve  the main job's packages and the speech recogniser (pocketsphinx and its
+#                     US English model), so that `tarvox serve` hears the captain's commands
+#                     and scenario files may `say` them
 #
 # The i386 build needs a machine that runs i386 programs. Where the kernel refuses 32-bit
 # programs ("Exec format error"), i386 programs are run by qemu-user: it registers Debian's
@@ -17,15 +21,18 @@
 set -euo pipefail
 
 main=(g++ cmake ninja-build make pkg-config file
-      fonts-dejavu-core libstb-dev espeak-ng sox "libsndfile1-dev:$(dpkg --print-architecture)")
+      fonts-dejavu-core libstb-dev espeak-ng sox "libsndfile1-dev:$(dpkg --print-architecture)"
+      festival festvox-us-slt-hts festvox-kallpc16k festvox-kdlpc16k)
+speech=(libpocketsphinx-dev pocketsphinx-en-us)
 tests=(googletest g++-multilib libsndfile1:i386
        g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 clang libclang-rt-14-dev
        valgrind chromium)
 
 case "${1:-}" in
   --main) only_main=1 ;;
+  --serve) only_main=2 ;;
   "") only_main=0 ;;
- -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+ -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   *) echo "setup: unknown option '$1' (try --help)" >&2; exit 2 ;;
 esac
 
@@ -51,8 +58,11 @@ install_packages() {
 if [ $only_main = 1 ]; then
   install_packages "${main[@]}"
   exit 0
+elif [ $only_main = 2 ]; then
+  install_packages "${main[@]}" "${speech[@]}"
+  exit 0
 fi
-install_packages "${main[@]}" "${tests[@]}"
+install_packages "${main[@]}" "${speech[@]}" "${tests[@]}"
 
 # --- the browser tests: Playwright from npm, driving Debian's Chromium (no browser download) -----
 

@@ -8,7 +8,8 @@
 
 namespace voicegen {
 
-// Filters the samples for the channel; a radio adds its hiss and a squelch tail, the cabin
+// Filters the samples for the channel: the interphone and radio are band-limited and
+// compressed with a faint hiss inside their band (the radio a squelch tail after it), the cabin
 // speakers a short echo (both make the sound a little longer).
 void through_channel(Samples &s, Channel channel, uint32_t seed);
 

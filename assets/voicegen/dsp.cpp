@@ -84,4 +84,35 @@ void fade_ends(Samples &s, double seconds) {
 
 size_t frames(double seconds) { return static_cast<size_t>(std::lround(seconds * kRate)); }
 
+Samples resample(const Samples &in, double from_rate, double to_rate) {
+  if (in.empty() || from_rate == to_rate) return in;
+  Samples x = in;
+  const double edge = 0.45 * std::min(from_rate, to_rate);
+  if (edge < 0.5 * from_rate * 0.98) {
+    // Two cookbook low-pass sections at the source rate, run twice (eight poles).
+    const double w = 2 * kPi * edge / from_rate, cw = std::cos(w);
+    for (double q : {0.54, 1.31, 0.54, 1.31}) {
+      const double alpha = std::sin(w) / (2 * q), a0 = 1 + alpha;
+      const double b0 = (1 - cw) / 2 / a0, b1 = (1 - cw) / a0, a1 = -2 * cw / a0, a2 = (1 - alpha) / a0;
+      double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+      for (auto &v : x) {
+        double y = b0 * v + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1, x1 = v, y2 = y1, y1 = y;
+        v = static_cast<float>(y);
+      }
+    }
+  }
+  const double step = from_rate / to_rate;
+  const size_t n = static_cast<size_t>(static_cast<double>(x.size()) / step);
+  Samples out(n);
+  for (size_t i = 0; i < n; ++i) {
+    double at = static_cast<double>(i) * step;
+    size_t k = static_cast<size_t>(at);
+    double frac = at - static_cast<double>(k);
+    float b = k + 1 < x.size() ? x[k + 1] : x[k];
+    out[i] = static_cast<float>(x[k] * (1 - frac) + b * frac);
+  }
+  return out;
+}
+
 }  // namespace voicegen

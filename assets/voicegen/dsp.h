@@ -40,5 +40,7 @@ void normalise(Samples &s, float peak);
 // Short fades at both ends so a cut never clicks.
 void fade_ends(Samples &s, double seconds);
 size_t frames(double seconds);
+// From one rate to another, low-passed below the lower rate's band edge first.
+Samples resample(const Samples &in, double from_rate, double to_rate);
 
 }  // namespace voicegen

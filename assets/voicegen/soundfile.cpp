@@ -7,6 +7,28 @@
 namespace voicegen {
 
 bool read_sound(const std::string &path, Samples *out, std::string *error) {
+  Samples mono;
+  int rate = 0;
+  if (!read_sound_as_is(path, &mono, &rate, error)) return false;
+  if (rate == kRate || mono.empty()) {
+    *out = std::move(mono);
+    return true;
+  }
+  // Linear resampling is plenty for speech.
+  const double step = static_cast<double>(rate) / kRate;
+  size_t n = static_cast<size_t>(static_cast<double>(mono.size()) / step);
+  out->assign(n, 0.0f);
+  for (size_t i = 0; i < n; ++i) {
+    double at = static_cast<double>(i) * step;
+    size_t k = static_cast<size_t>(at);
+    double frac = at - static_cast<double>(k);
+    float b = k + 1 < mono.size() ? mono[k + 1] : mono[k];
+    (*out)[i] = static_cast<float>(mono[k] * (1 - frac) + b * frac);
+  }
+  return true;
+}
+
+bool read_sound_as_is(const std::string &path, Samples *out, int *rate, std::string *error) {
   SF_INFO info{};
   SNDFILE *f = sf_open(path.c_str(), SFM_READ, &info);
   if (!f) {
@@ -29,21 +51,8 @@ bool read_sound(const std::string &path, Samples *out, std::string *error) {
     for (int c = 0; c < ch; ++c) sum += raw[i * static_cast<size_t>(ch) + static_cast<size_t>(c)];
     mono[i] = sum / static_cast<float>(ch);
   }
-  if (info.samplerate == kRate || mono.empty()) {
-    *out = std::move(mono);
-    return true;
-  }
-  // Linear resampling is plenty for speech.
-  const double step = static_cast<double>(info.samplerate) / kRate;
-  size_t n = static_cast<size_t>(static_cast<double>(mono.size()) / step);
-  out->assign(n, 0.0f);
-  for (size_t i = 0; i < n; ++i) {
-    double at = static_cast<double>(i) * step;
-    size_t k = static_cast<size_t>(at);
-    double frac = at - static_cast<double>(k);
-    float b = k + 1 < mono.size() ? mono[k + 1] : mono[k];
-    (*out)[i] = static_cast<float>(mono[k] * (1 - frac) + b * frac);
-  }
+  *rate = info.samplerate;
+  *out = std::move(mono);
   return true;
 }
 

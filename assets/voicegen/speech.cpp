@@ -2,13 +2,16 @@
 
 #include "assets/voicegen/soundfile.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 extern char **environ;
@@ -16,6 +19,8 @@ extern char **environ;
 namespace voicegen {
 
 namespace {
+
+constexpr int kEspeakWordsPerMinute = 165;  // espeak-ng's pace at 1
 
 // Cuts leading and trailing near-silence, keeping a short margin.
 void trim_silence(Samples &s) {
@@ -33,13 +38,20 @@ void trim_silence(Samples &s) {
   s = Samples(s.begin() + static_cast<long>(first), s.begin() + static_cast<long>(last));
 }
 
-std::string run(const std::string &program, const std::vector<std::string> &args) {
+std::string run(const std::string &program, const std::vector<std::string> &args, const std::string &quiet_to = "") {
   std::vector<char *> argv;
   argv.push_back(const_cast<char *>(program.c_str()));
   for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
   argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!quiet_to.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 1, quiet_to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return "cannot run " + program + " (is it installed?)";
   int status = 0;
   if (waitpid(pid, &status, 0) < 0) return "lost " + program;
@@ -47,7 +59,18 @@ std::string run(const std::string &program, const std::vector<std::string> &args
   return "";
 }
 
-void speak_one(Utterance &u, const std::string &program, const std::string &stem) {
+// The spoken file back as the pack's samples: resized (its pitch and formants moved together)
+// and trimmed.
+void take(Utterance &u, const std::string &wav, const std::string &program) {
+  Samples s;
+  int rate = 0;
+  if (!read_sound_as_is(wav, &s, &rate, &u.error)) return;
+  u.samples = resample(s, rate * u.size, kRate);
+  trim_silence(u.samples);
+  if (u.samples.empty()) u.error = program + " said nothing for \"" + u.words + "\"";
+}
+
+void speak_espeak(Utterance &u, const std::string &program, const std::string &stem) {
   const std::string text = stem + ".txt", wav = stem + ".wav";
   {
     std::ofstream out(text, std::ios::binary);
@@ -57,24 +80,77 @@ void speak_one(Utterance &u, const std::string &program, const std::string &stem
       return;
     }
   }
-  u.error = run(program, {"-v", u.voice, "-s", std::to_string(u.words_per_minute), "-p", std::to_string(u.pitch),
-                          "-w", wav, "-f", text});
-  if (!u.error.empty()) return;
-  if (!read_sound(wav, &u.samples, &u.error)) return;
-  trim_silence(u.samples);
-  if (u.samples.empty()) u.error = program + " said nothing for \"" + u.words + "\"";
+  const int wpm = static_cast<int>(std::lround(kEspeakWordsPerMinute * u.pace * u.size));
+  u.error = run(program, {"-v", u.voice, "-s", std::to_string(wpm), "-p", std::to_string(u.pitch), "-w", wav, "-f", text});
+  if (u.error.empty()) take(u, wav, program);
+}
+
+std::string scheme_string(const std::string &s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c == '\n' || c == '\t' ? ' ' : c;
+  }
+  return out + "\"";
+}
+
+// One festival process for a batch: a script that chooses each utterance's voice and pace,
+// speaks it and saves it, then the files are read back.
+void speak_festival(std::vector<Utterance *> batch, const std::string &program, const std::string &stem) {
+  const std::string script = stem + ".scm";
+  {
+    std::ofstream out(script, std::ios::binary);
+    for (size_t i = 0; i < batch.size(); ++i) {
+      const Utterance &u = *batch[i];
+      char number[64];
+      out << "(voice_" << u.voice << ")\n";
+      std::snprintf(number, sizeof number, "%.3f", u.size / u.pace);
+      out << "(Parameter.set 'Duration_Stretch " << number << ")\n";
+      if (u.pitch > 0)
+        out << "(set! int_lr_params '((target_f0_mean " << u.pitch << ") (target_f0_std " << u.pitch / 7
+            << ") (model_f0_mean 170) (model_f0_std 34)))\n";
+      out << "(utt.save.wave (utt.synth (Utterance Text " << scheme_string(u.words) << ")) "
+          << scheme_string(stem + "_" + std::to_string(i) + ".wav") << " 'riff)\n";
+    }
+    if (!out) {
+      for (auto *u : batch) u->error = "cannot write " + script;
+      return;
+    }
+  }
+  std::string error = run(program, {"--batch", script}, stem + ".log");
+  for (size_t i = 0; i < batch.size(); ++i) {
+    if (!error.empty()) {
+      batch[i]->error = error + " (" + stem + ".log)";
+      continue;
+    }
+    take(*batch[i], stem + "_" + std::to_string(i) + ".wav", program);
+  }
 }
 
 }  // namespace
 
-bool speak(std::vector<Utterance> &utterances, const std::string &program, const std::string &work_dir, int jobs) {
+bool speak(std::vector<Utterance> &utterances, const Programs &programs, const std::string &work_dir, int jobs) {
+  jobs = std::max(1, jobs);
+  std::vector<std::function<void()>> tasks;
+  // Festival starts slowly: a few batches a process, the longest texts spread among them.
+  std::vector<Utterance *> fest;
+  for (auto &u : utterances)
+    if (u.engine == Engine::Festival) fest.push_back(&u);
+  const size_t batches = std::min(fest.size(), static_cast<size_t>(jobs) * 3);
+  std::vector<std::vector<Utterance *>> batch(batches);
+  for (size_t i = 0; i < fest.size(); ++i) batch[i % batches].push_back(fest[i]);
+  for (size_t b = 0; b < batches; ++b)
+    tasks.push_back([&, b] { speak_festival(batch[b], programs.festival, work_dir + "/f" + std::to_string(b)); });
+  for (size_t i = 0; i < utterances.size(); ++i)
+    if (utterances[i].engine == Engine::Espeak)
+      tasks.push_back([&, i] { speak_espeak(utterances[i], programs.espeak, work_dir + "/u" + std::to_string(i)); });
+
   std::atomic<size_t> next{0};
   auto worker = [&] {
-    for (size_t i; (i = next++) < utterances.size();)
-      speak_one(utterances[i], program, work_dir + "/u" + std::to_string(i));
+    for (size_t i; (i = next++) < tasks.size();) tasks[i]();
   };
   std::vector<std::thread> pool;
-  for (int j = 1; j < std::max(1, jobs); ++j) pool.emplace_back(worker);
+  for (int j = 1; j < jobs; ++j) pool.emplace_back(worker);
   worker();
   for (auto &t : pool) t.join();
   return std::none_of(utterances.begin(), utterances.end(), [](const Utterance &u) { return !u.error.empty(); });

@@ -1,4 +1,4 @@
-// Spoken words from espeak-ng: one process a phrase, several at once.
+// Spoken words from espeak-ng or festival, several processes at once.
 #pragma once
 
 #include <string>
@@ -8,18 +8,31 @@
 
 namespace voicegen {
 
+enum class Engine {
+  Espeak,    // espeak-ng: one process a phrase
+  Festival,  // festival: one process speaks a batch of phrases from a script
+};
+
 struct Utterance {
   std::string words;
-  std::string voice;  // espeak-ng -v
-  int words_per_minute = 165;
-  int pitch = 50;
+  Engine engine = Engine::Espeak;
+  std::string voice;  // espeak-ng -v, or festival's voice ("cmu_us_slt_arctic_hts", "kal_diphone")
+  double pace = 1;    // speaking rate: above 1 faster
+  int pitch = 0;      // espeak-ng's 0 to 99; festival's diphone voices: the mean pitch in Hz (0: the voice's own)
+  double size = 1;    // the voice resampled: below 1 deeper and darker, above 1 higher (its pace kept)
   Samples samples;    // filled in by speak()
   std::string error;  // why it could not be spoken
 };
 
-// Speaks every utterance with `program` (espeak-ng), `jobs` processes at a time, using files
-// under `work_dir`. The samples come back at kRate with the silence around the words cut to a
-// short margin. Returns false when any utterance failed (its error says why).
-bool speak(std::vector<Utterance> &utterances, const std::string &program, const std::string &work_dir, int jobs);
+struct Programs {
+  std::string espeak = "espeak-ng";
+  std::string festival = "festival";
+};
+
+// Speaks every utterance, `jobs` processes at a time, using files under `work_dir`. The samples
+// come back at kRate with the silence around the words cut to a short margin. Returns false
+// when any utterance failed (its error says why). The same words in the same voice give the
+// same samples on every run.
+bool speak(std::vector<Utterance> &utterances, const Programs &programs, const std::string &work_dir, int jobs);
 
 }  // namespace voicegen

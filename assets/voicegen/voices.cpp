@@ -8,48 +8,70 @@ namespace voicegen {
 namespace {
 
 using C = Channel;
+using E = Engine;
 
-// The longest matching prefix wins. The ground crew speaks English in the accent of its folder.
+constexpr const char *kSlt = "cmu_us_slt_arctic_hts";  // festvox-us-slt-hts: US English, female
+constexpr const char *kKal = "kal_diphone";            // festvox-kallpc16k: US English, male
+constexpr const char *kKed = "ked_diphone";            // festvox-kdlpc16k: US English, male
+
+// Each speaker in a voice of their own, chosen by how well a recogniser follows it through its
+// channel (scripts/voice_bench.sh). The ground crew speaks English in the accent of its folder:
+// espeak-ng reading the English words with the sounds of Spanish, French, German or British
+// English.
+constexpr Speaker kFirstOfficer{"first officer", E::Festival, kSlt, 1.0, 0, 0.9};
+constexpr Speaker kCaptain{"captain", E::Festival, kKal, 1.0, 0, 1.1};
+constexpr Speaker kCabin{"cabin", E::Festival, kSlt, 1.0, 0, 1.0};
+constexpr Speaker kAtc{"ATC", E::Festival, kSlt, 1.1, 0, 0.8};
+constexpr Speaker kDispatch{"dispatch", E::Festival, kKed, 1.0, 0, 1.0};
+constexpr Speaker kRamp{"ramp", E::Festival, kKal, 1.05, 0, 0.95};
+constexpr Speaker kMaintenance{"maintenance", E::Festival, kKed, 0.95, 0, 0.92};
+constexpr Speaker kGroundUs{"ground crew (us)", E::Festival, kKal, 0.92, 0, 1.0};
+constexpr Speaker kGroundEs{"ground crew (es)", E::Espeak, "es+m7", 0.9, 45, 1.0};
+constexpr Speaker kGroundUk{"ground crew (uk)", E::Espeak, "en-gb+m7", 0.9, 40, 1.0};
+constexpr Speaker kGroundFr{"ground crew (fr)", E::Espeak, "fr+m7", 0.9, 45, 1.0};
+constexpr Speaker kGroundDe{"ground crew (de)", E::Espeak, "de+m7", 0.9, 40, 1.0};
+
+// The longest matching prefix wins.
 constexpr Voice kVoices[] = {
-    {"", "first officer", "en-us+m3", 165, 45, C::Direct},
-    {"misc\\start.", "dispatch", "en-gb+f2", 165, 55, C::Radio},
-    {"misc\\pdc.", "dispatch", "en-gb+f2", 165, 55, C::Direct},
-    {"misc\\fuellog.", "dispatch", "en-gb+f2", 165, 55, C::Direct},
-    {"acars\\", "dispatch", "en-gb+f2", 165, 55, C::Direct},
-    {"fa\\", "cabin", "en-us+f3", 160, 62, C::Interphone},
-    {"facabin\\", "cabin", "en-us+f3", 155, 62, C::Cabin},
-    {"fabrief\\", "captain", "en-gb+m1", 155, 35, C::Direct},
-    {"crbrief\\", "captain", "en-gb+m1", 155, 35, C::Direct},
-    {"capa\\", "captain's PA", "en-gb+m1", 150, 35, C::Cabin},
-    {"city\\", "captain's PA", "en-gb+m1", 150, 35, C::Cabin},
-    {"ops\\", "captain on company radio", "en-gb+m1", 165, 35, C::Radio},
-    {"catc\\", "captain on company radio", "en-gb+m1", 165, 35, C::Radio},
+    {"", &kFirstOfficer, C::Direct},
+    {"misc\\start.", &kDispatch, C::Radio},
+    {"misc\\pdc.", &kDispatch, C::Direct},
+    {"misc\\fuellog.", &kDispatch, C::Direct},
+    {"acars\\", &kDispatch, C::Direct},
+    {"fa\\", &kCabin, C::Interphone},
+    {"facabin\\", &kCabin, C::Cabin},
+    {"fabrief\\", &kCaptain, C::Direct},
+    {"crbrief\\", &kCaptain, C::Direct},
+    {"capa\\", &kCaptain, C::Cabin},
+    {"city\\", &kCaptain, C::Cabin},
+    {"ops\\", &kCaptain, C::Radio},
+    {"catc\\", &kCaptain, C::Radio},
     // The captain's own calls in the takeoff flows.
-    {"to\\flap10ca.", "captain", "en-gb+m1", 165, 35, C::Direct},
-    {"to\\flap5ca.", "captain", "en-gb+m1", 165, 35, C::Direct},
-    {"to\\flap1ca.", "captain", "en-gb+m1", 165, 35, C::Direct},
-    {"to\\flapupca.", "captain", "en-gb+m1", 165, 35, C::Direct},
-    {"to\\hdgselca.", "captain", "en-gb+m1", 165, 35, C::Direct},
-    {"to\\atoca.", "captain", "en-gb+m1", 165, 35, C::Direct},
-    {"map\\flap5map.", "captain", "en-gb+m1", 165, 35, C::Direct},
-    {"foto\\pass.", "captain", "en-gb+m1", 165, 35, C::Direct},
-    {"foto\\powerset.", "captain", "en-gb+m1", 165, 35, C::Direct},
-    {"foto\\80.", "captain", "en-gb+m1", 165, 35, C::Direct},
-    {"foto\\v1.", "captain", "en-gb+m1", 165, 35, C::Direct},
-    {"foto\\vr.", "captain", "en-gb+m1", 165, 35, C::Direct},
-    {"foto\\posrate.", "captain", "en-gb+m1", 165, 35, C::Direct},
-    {"foto\\clean.", "captain", "en-gb+m1", 165, 35, C::Direct},
-    {"foto\\complete.", "captain", "en-gb+m1", 165, 35, C::Direct},
-    {"startcrew\\", "ground crew", "en-us+m7", 165, 40, C::Interphone},
-    {"startcrew\\us\\", "ground crew", "en-us+m7", 165, 40, C::Interphone},
-    {"startcrew\\es\\", "ground crew", "es+m7", 160, 45, C::Interphone},
-    {"startcrew\\uk\\", "ground crew", "en-gb+m7", 165, 40, C::Interphone},
-    {"startcrew\\fr\\", "ground crew", "fr+m7", 160, 45, C::Interphone},
-    {"startcrew\\de\\", "ground crew", "de+m7", 160, 40, C::Interphone},
-    {"ramp\\", "ramp", "en-us+m2", 170, 50, C::Radio},
-    {"maint\\", "maintenance", "en-us+m6", 165, 40, C::Radio},
-    {"atc\\", "ATC", "en-us+m4", 185, 40, C::Radio},
-    {"selcal\\", "ATC", "en-us+m4", 185, 40, C::Radio},
+    {"to\\flap10ca.", &kCaptain, C::Direct},
+    {"to\\flap5ca.", &kCaptain, C::Direct},
+    {"to\\flap1ca.", &kCaptain, C::Direct},
+    {"to\\flapupca.", &kCaptain, C::Direct},
+    {"to\\hdgselca.", &kCaptain, C::Direct},
+    {"to\\atoca.", &kCaptain, C::Direct},
+    {"map\\flap5map.", &kCaptain, C::Direct},
+    {"foto\\pass.", &kCaptain, C::Direct},
+    {"foto\\powerset.", &kCaptain, C::Direct},
+    {"foto\\80.", &kCaptain, C::Direct},
+    {"foto\\v1.", &kCaptain, C::Direct},
+    {"foto\\vr.", &kCaptain, C::Direct},
+    {"foto\\posrate.", &kCaptain, C::Direct},
+    {"foto\\clean.", &kCaptain, C::Direct},
+    {"foto\\complete.", &kCaptain, C::Direct},
+    {"startcrew\\", &kGroundUs, C::Interphone},
+    {"startcrew\\us\\", &kGroundUs, C::Interphone},
+    {"startcrew\\es\\", &kGroundEs, C::Interphone},
+    {"startcrew\\uk\\", &kGroundUk, C::Interphone},
+    {"startcrew\\fr\\", &kGroundFr, C::Interphone},
+    {"startcrew\\de\\", &kGroundDe, C::Interphone},
+    {"ramp\\", &kRamp, C::Radio},
+    {"maint\\", &kMaintenance, C::Radio},
+    {"atc\\", &kAtc, C::Radio},
+    {"selcal\\", &kAtc, C::Radio},
 };
 
 std::string key_of(const std::string &path) {
@@ -59,6 +81,16 @@ std::string key_of(const std::string &path) {
 }
 
 }  // namespace
+
+const char *channel_name(Channel c) {
+  switch (c) {
+    case Channel::Direct: return "flight deck";
+    case Channel::Interphone: return "interphone";
+    case Channel::Radio: return "radio";
+    case Channel::Cabin: return "cabin PA";
+  }
+  return "?";
+}
 
 const Voice &voice_for(const std::string &path) {
   const std::string k = key_of(path);
