@@ -169,9 +169,13 @@ const Line *Trainer::next_captain_line(size_t from) const {
 
 std::string Trainer::guide_json(host::Host &h) const {
   auto q = [](const std::string &s) { return host::json_quoted(s); };
-  std::string step = ",\"step\":" + std::to_string(step_) + ",\"of\":" + std::to_string(total_);
+  // While the simulator's part runs, the step named is the captain's next.
+  std::string step = ",\"step\":" + std::to_string(waiting_ || finished_ ? step_ : step_ + 1) +
+                     ",\"of\":" + std::to_string(total_);
   if (finished_ || !current_)
-    return "{\"text\":" + q(finished_ ? "The day is flown. Choose another flight, or Restart to fly it again" : "") +
+    return "{\"text\":" + q(!finished_ ? ""
+                              : !stopped_.empty() ? "The day's lines stopped here (" + stopped_ + "): fly on by hand, or Restart"
+                                                  : "The day is flown. Choose another flight, or Restart to fly it again") +
            ",\"section\":" + q(section_) + ",\"done\":true" + step + "}";
   const Line *line = current_;
   if (!waiting_) {

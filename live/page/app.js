@@ -9,7 +9,7 @@ const windows = new Map();   // ident -> { el, body, title }
 const spots = new Map();     // gauge -> [{label, x, y, w, h}] for this generation
 const voices = new Map();    // voice id -> audio element
 const MAX_LINES = 3000;
-const SPEEDS = [0.5, 1, 2, 4, 8, 16, 32];
+const SPEEDS = [0.5, 1, 2, 4, 8, 16, 32, 64];
 
 // What the person chose, kept for the next visit.
 const store = {
