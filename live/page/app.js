@@ -446,7 +446,8 @@ function showGuide(s) {
   $('guide').querySelector('.label').textContent =
     g.done ? 'Done' : !g.now ? 'Next, soon' : g.wait > 0 ? `Next, in ${Math.ceil(g.wait)} s` : 'Now';
   $('guide-text').textContent = g.text;
-  $('guide-step').textContent = [g.section, g.of ? `step ${g.step} of ${g.of}` : ''].filter(Boolean).join(' · ');
+  $('guide-step').textContent = [g.until ? `the flight waits until ${g.until}` : '', g.section,
+    g.of ? `step ${g.step} of ${g.of}` : ''].filter(Boolean).join(' · ');
   document.body.dataset.guide = g.done ? 'done' : g.now ? 'now' : 'soon';
   if (g.done) return;
   if (g.gauge) {
