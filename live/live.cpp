@@ -31,8 +31,10 @@ constexpr double kMaxLag = 1.0;
 // Viewers that join late or fall behind get at most this many of the kept events.
 constexpr size_t kResetEvents = 1000;
 // A person's click lasts a few cycles. On a spot that repeats while held, the button starts
-// repeating only once held this long, as a held key does: a click is one step.
+// repeating only once held this long, as a held key does: a click is one step. The person's
+// hand keeps its own pace whatever the flight's speed, so the time is the wall clock's too.
 constexpr int64_t kRepeatDelay = 7;
+constexpr std::chrono::milliseconds kRepeatWallDelay{400};
 // The panel's input waiting for the host, at most.
 constexpr size_t kMaxWaiting = 1000;
 
@@ -262,9 +264,11 @@ void LiveFlight::fly_once() {
   try {
     runner_->run();
     scenario_status_ = lines_.lines.empty() ? "none" : "done";
-    if (trainer_) trainer_->finish();
+    if (trainer_ && runner_->stopped_early()) trainer_->stop("a wait ran out");
+    else if (trainer_) trainer_->finish();
   } catch (const std::exception &e) {
     scenario_status_ = std::string("stopped: ") + e.what();
+    if (trainer_) trainer_->stop(e.what());
     timeline_->say(runner_->host().tick(), "scenario", std::string("stopped: ") + e.what());
   }
   publish_state();
@@ -302,7 +306,7 @@ void LiveFlight::take_inputs() {
             pressed.insert(in.gauge);
           } else {
             h.stop_repeat(in.gauge);
-            held_.push_back({in.gauge, in.x, in.y, in.right, h.tick(), false});
+            held_.push_back({in.gauge, in.x, in.y, in.right, h.tick(), std::chrono::steady_clock::now(), false});
           }
         } else {
           std::erase_if(held_, [&](const Held &k) { return k.gauge == in.gauge && k.right == in.right; });
@@ -328,6 +332,7 @@ void LiveFlight::after_cycle() {
   host::Host &h = runner_->host();
   for (Held &k : held_) {
     if (k.repeating || h.tick() - k.since < kRepeatDelay || !h.has_gauge(k.gauge)) continue;
+    if (std::chrono::steady_clock::now() - k.since_wall < kRepeatWallDelay) continue;
     k.repeating = true;
     if (k.right) h.right_press(k.gauge, k.x, k.y);
     else h.press(k.gauge, k.x, k.y);

@@ -133,6 +133,7 @@ class LiveFlight {
     int x = 0, y = 0;
     bool right = false;
     int64_t since = 0;
+    std::chrono::steady_clock::time_point since_wall;
     bool repeating = false;
   };
   std::vector<Held> held_;

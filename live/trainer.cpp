@@ -169,11 +169,22 @@ const Line *Trainer::next_captain_line(size_t from) const {
 
 std::string Trainer::guide_json(host::Host &h) const {
   auto q = [](const std::string &s) { return host::json_quoted(s); };
-  std::string step = ",\"step\":" + std::to_string(step_) + ",\"of\":" + std::to_string(total_);
+  // While the simulator's part runs, the step named is the captain's next.
+  std::string step = ",\"step\":" + std::to_string(waiting_ || finished_ ? step_ : step_ + 1) +
+                     ",\"of\":" + std::to_string(total_);
   if (finished_ || !current_)
-    return "{\"text\":" + q(finished_ ? "The day is flown. Choose another flight, or Restart to fly it again" : "") +
+    return "{\"text\":" + q(!finished_ ? ""
+                              : !stopped_.empty() ? "The day's lines stopped here (" + stopped_ + "): fly on by hand, or Restart"
+                                                  : "The day is flown. Choose another flight, or Restart to fly it again") +
            ",\"section\":" + q(section_) + ",\"done\":true" + step + "}";
   const Line *line = current_;
+  // What the simulator's part waits for, when it waits: the person may be the one to bring it.
+  std::string until;
+  if (!waiting_ && current_->command.kind == C::WaitUntil) {
+    until = current_->source.substr(current_->source.find("until") + 6);
+    size_t max = until.rfind(" max ");
+    if (max != std::string::npos) until.resize(max);
+  }
   if (!waiting_) {
     // The simulator's part runs: the guide names what the captain does next.
     line = next_captain_line(static_cast<size_t>(current_ - scenario_.lines.data()) + 1);
@@ -197,7 +208,8 @@ std::string Trainer::guide_json(host::Host &h) const {
   std::snprintf(w, sizeof w, "%.0f", std::ceil(wait));
   return "{\"text\":" + q(action_text(*line, h)) + ",\"section\":" + q(section_) + ",\"gauge\":" + q(gauge) +
          ",\"spot\":" + q(spot) + ",\"control\":" + q(control) + ",\"wait\":" + w +
-         ",\"now\":" + (waiting_ ? "true" : "false") + ",\"line\":" + q(line->where()) + step + "}";
+         ",\"now\":" + (waiting_ ? "true" : "false") + ",\"until\":" + q(until) + ",\"line\":" + q(line->where()) +
+         step + "}";
 }
 
 }  // namespace sim

@@ -25,8 +25,12 @@ class Trainer {
   // flight now shows the person did it.
   bool comes_up(const Line &line, int64_t due, host::Host &h);
   bool done(const Line &line, host::Host &h);
-  // The scenario's lines are all flown.
+  // The scenario's lines are all flown; or they stopped (a line that could not be carried out).
   void finish() { finished_ = true; }
+  void stop(const std::string &why) {
+    finished_ = true;
+    stopped_ = why;
+  }
 
   // The captain's line the flight waits for (nullptr while the simulator's part runs), and the
   // tick its written time names.
@@ -52,6 +56,7 @@ class Trainer {
   int seen_ = 0;              // actions of the current line seen so far
   std::string section_;       // the last note: what part of the day it is
   bool finished_ = false;
+  std::string stopped_;
 };
 
 }  // namespace sim

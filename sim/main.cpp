@@ -61,7 +61,8 @@ Usage:
   tarvox fly [SCENARIO] [options]       fly a scenario (default: the built-in flight) and
                                         print its timeline
   tarvox snapshot PANEL -o FILE.png [--at TIME] [--scenario FILE] [options]
-                                        draw a panel as it looks at a simulator time
+                                        draw a panel as it looks at a simulator time of
+                                        the scenario (default: of the built-in flight)
   tarvox bench [SCENARIO] [--runs N]    update cycles per second over whole flights
   tarvox labels [PANEL]                 the click spot labels a scenario can use
   tarvox chaos [--seed S] [--seeds N] [--ticks T] [--verbose] [--gauges DIR]
@@ -401,27 +402,26 @@ int snapshot(const Args &a) {
   if (a.output.empty()) throw UsageError("snapshot needs -o FILE.png");
   const std::string panel = a.positional[0];
   int64_t at = a.at.empty() ? 2 * host::kTicksPerSecond : time_arg("--at", a.at);
-  sim::Scenario scenario;
-  if (!a.scenario_file.empty()) {
-    scenario = load_scenario(a.scenario_file);
-  } else {
-    // The panel alone, its window open so it is drawn.
-    scenario = sim::parse_scenario("load " + panel + "\n", "snapshot");
-  }
+  // The panel as it is at that moment of the scenario, or of the built-in flight as tarvox fly
+  // flies it.
+  sim::Scenario scenario = load_scenario(a.scenario_file);
   sim::RunOptions ro = run_options(a);
   ro.stop_at = at;
   sim::Runner runner(scenario, ro);
   runner.run();
   host::Host &h = runner.host();
-  if (!h.has_gauge(panel)) throw UsageError(panel + " is not loaded by " + (a.scenario_file.empty() ? "itself" : a.scenario_file));
-  // Open its window so the panel has had its first drawing, then let time reach --at.
-  host::Gauge &g = h.gauge(panel);
-  if (a.scenario_file.empty()) {
-    for (const auto &w : h.windows().panels())
-      for (const auto &line : w.spec.gauges)
-        if (line.module == panel) h.key_event(0x103CB, w.spec.ident, "captain");
-  }
+  if (!h.has_gauge(panel))
+    throw UsageError(panel + " is not loaded by " + (a.scenario_file.empty() ? "the built-in flight" : a.scenario_file) +
+                     " at " + sim::format_time(h.tick()));
   if (h.tick() < at) h.run(static_cast<int>(at - h.tick()));
+  // A panel whose window is closed then is opened, and drawn once, so there is a picture.
+  host::Gauge &g = h.gauge(panel);
+  for (const auto &w : h.windows().panels())
+    for (const auto &line : w.spec.gauges)
+      if (line.module == panel && !w.open) {
+        h.key_event(0x103CB, w.spec.ident, "captain");
+        h.run(1);
+      }
   std::string assets = a.assets.empty() ? std::string(TARVOX_ASSET_DIR) : a.assets;
   picture::Raster r;
   std::string error;

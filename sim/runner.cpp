@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <thread>
 
 #include "host/key_events.h"
@@ -336,7 +337,9 @@ void Runner::execute(const Line &line) {
       const auto &entries = h.journal().entries();
       while (n > 0 && entries[n - 1].tick >= h.tick()) --n;
       p->scan = n;
-      int64_t give_up = h.tick() + c.ticks;
+      // A person flying a part sets the flight's pace: what the simulator waits for may come
+      // later than the lines were written for, so the wait does not give up.
+      int64_t give_up = person_takes ? std::numeric_limits<int64_t>::max() : h.tick() + c.ticks;
       for (;;) {
         check(*p, false);
         if (p->satisfied) break;

@@ -51,7 +51,7 @@ class Runner {
   // it comes up, with the tick its time names. For a line it returns true for, the runner does
   // not carry it out but flies on, cycle after cycle, until `person_done` says the flight shows
   // it done. With a person at the controls, a time written with "at" that has already passed
-  // runs at once instead of stopping the flight.
+  // runs at once instead of stopping the flight, and a "wait until" waits as long as it takes.
   std::function<bool(const Line &, int64_t due)> person_takes;
   std::function<bool(const Line &)> person_done;
 

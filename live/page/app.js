@@ -9,7 +9,7 @@ const windows = new Map();   // ident -> { el, body, title }
 const spots = new Map();     // gauge -> [{label, x, y, w, h}] for this generation
 const voices = new Map();    // voice id -> audio element
 const MAX_LINES = 3000;
-const SPEEDS = [0.5, 1, 2, 4, 8, 16, 32];
+const SPEEDS = [0.5, 1, 2, 4, 8, 16, 32, 64];
 
 // What the person chose, kept for the next visit.
 const store = {
@@ -446,7 +446,8 @@ function showGuide(s) {
   $('guide').querySelector('.label').textContent =
     g.done ? 'Done' : !g.now ? 'Next, soon' : g.wait > 0 ? `Next, in ${Math.ceil(g.wait)} s` : 'Now';
   $('guide-text').textContent = g.text;
-  $('guide-step').textContent = [g.section, g.of ? `step ${g.step} of ${g.of}` : ''].filter(Boolean).join(' · ');
+  $('guide-step').textContent = [g.until ? `the flight waits until ${g.until}` : '', g.section,
+    g.of ? `step ${g.step} of ${g.of}` : ''].filter(Boolean).join(' · ');
   document.body.dataset.guide = g.done ? 'done' : g.now ? 'now' : 'soon';
   if (g.done) return;
   if (g.gauge) {

@@ -1,0 +1,152 @@
+// The built-in day with a person as captain, in Debian's Chromium: chosen in the page's picker,
+// then flown by clicks, doing what the guide line says on the spot it lights, at 8 times the
+// pace while the captain acts and 64 times while the simulator's part runs. The whole day, gate
+// to gate, is flown by the guide in live_trainer_test at the cycles the guide names; here the
+// page's part is flown up to the ramp agent's call (later, the crew's radio calls depend on the
+// moments the person acted, and the day's lines were written for its own moments).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+import { startServe, sleep } from './serve.mjs';
+
+const chromiumPath = process.env.TARVOX_CHROMIUM || '/usr/bin/chromium';
+let serve, browser, page, profile;
+
+before(async () => {
+  serve = await startServe();
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tarvox-chromium-'));
+  browser = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath,
+    headless: true,
+    viewport: { width: 1600, height: 900 },
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
+  });
+  page = browser.pages()[0] || (await browser.newPage());
+  page.on('pageerror', (e) => { throw e; });
+  await page.goto(serve.url);
+  await page.locator('.gauge[data-gauge="deckbar"] .spot[data-spot="FP"]').waitFor();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (profile) fs.rmSync(profile, { recursive: true, force: true });
+  if (serve) assert.equal(await serve.stop(), 0);
+});
+
+const timeline = () => page.locator('#timeline').innerText();
+const SPEED = 64, ACTING = 8;
+
+test('the picker starts the built-in day with the person as captain, the guide at its first step', async () => {
+  await page.locator('#flight').selectOption({ label: 'The built-in day, you as captain' });
+  await page.waitForFunction(() => document.body.dataset.flight === 'captain');
+  await page.locator('#guide').waitFor();
+  await page.waitForFunction(() => document.querySelector('#guide-text').textContent === 'Press FP on the control bar');
+  assert.match(await page.locator('#guide-step').innerText(), /step 1 of \d+/);
+  // The spot it names glows; nothing moves on without the captain.
+  assert.equal(await page.locator('.spot.guide').getAttribute('data-spot'), 'FP');
+  await page.locator('#speed').selectOption(String(SPEED));
+  await page.waitForFunction((s) => document.body.dataset.speed === String(s), SPEED);
+  await sleep(1000);
+  assert.ok(!/presses deckbar FP/.test(await timeline()), 'the flight waits for the captain');
+  assert.ok(!/Tarvox Dispatch Terminal/.test(await timeline()));
+});
+
+// Does what the guide says, as a person reading it would; returns the step it did.
+async function act(guide) {
+  const { text, step } = guide;
+  const times = Number((/, (\d+) times$/.exec(text) || [])[1] || 1);
+  const open = /^Open "([^"]+)" from the Windows menu/.exec(text);
+  if (open) {
+    await page.locator('#open-window').selectOption({ label: open[1] });
+    // Then the spot, once the window is there.
+    if (!/, then /.test(text)) return;
+    await page.waitForFunction((t) => document.querySelector(`.window[data-title="${t}"] .spot.guide`), open[1]);
+  }
+  if (/^Turn the command dial (up|down)/.test(text)) {
+    const up = /dial up/.test(text);
+    const steps = Number((/ (\d+) steps/.exec(text) || [])[1] || 1);
+    const button = page.locator(up ? '#dial-up.guide' : '#dial-down.guide');
+    for (let i = 0; i < steps; ++i) await button.click();
+    return;
+  }
+  const close = /^Close "([^"]+)"/.exec(text);
+  if (close) {
+    await page.locator(`.window[data-title="${close[1]}"] button[title="close the window"]`).click();
+    return;
+  }
+  const spot = page.locator('.spot.guide');
+  await spot.waitFor();
+  const label = await spot.getAttribute('data-spot');
+  assert.ok(text.includes(` ${label} on `), `step ${step}: the guide "${text}" lights the spot ${label}`);
+  const hold = /^(Right-)?[Hh]old .* for ([\d.]+) s$/.exec(text);
+  if (hold) {
+    const box = await spot.boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down({ button: hold[1] ? 'right' : 'left' });
+    await sleep(Math.max(100, 1000 * Number(hold[2]) / ACTING));
+    await page.mouse.up({ button: hold[1] ? 'right' : 'left' });
+    return;
+  }
+  assert.match(text, /^(Press|Right-click) /, `step ${step}: a guide the test knows`);
+  for (let i = 0; i < times; ++i) await spot.click({ button: text.startsWith('Right-click') ? 'right' : 'left' });
+}
+
+async function guideNow() {
+  return page.evaluate(() => ({
+    mode: document.body.dataset.guide,
+    text: document.querySelector('#guide-text').textContent,
+    step: Number((/step (\d+) of/.exec(document.querySelector('#guide-step').textContent) || [])[1] || 0),
+    label: document.querySelector('#guide .label').textContent,
+  }));
+}
+
+// Flies on, doing each step the guide lights, until `until` holds of the timeline.
+async function flyUntil(until, what, seconds) {
+  const give_up = Date.now() + seconds * 1000;
+  let done = 0;
+  const said = [];
+  for (;;) {
+    if (until(await timeline())) return said;
+    assert.ok(Date.now() < give_up, `never reached ${what}; the guide says "${(await guideNow()).text}"`);
+    const g = await guideNow();
+    const speed = g.mode === 'now' ? ACTING : SPEED;
+    if (await page.evaluate(() => Number(document.body.dataset.speed)) !== speed) {
+      await page.locator('#speed').selectOption(String(speed));
+      await page.waitForFunction((s) => document.body.dataset.speed === String(s), speed);
+    }
+    // Done when the guide says now: "Next, in 4 s" is the first officer still reading.
+    if (g.mode === 'now' && g.label === 'Now' && g.step > done) {
+      said.push(g.text);
+      if (process.env.TARVOX_TRACE) console.log(`step ${g.step}: ${g.text}`);
+      await act(g);
+      done = g.step;
+      // The guide moves on once the flight shows it done.
+      await page.waitForFunction((s) => {
+        const m = /step (\d+) of/.exec(document.querySelector('#guide-step').textContent);
+        return document.body.dataset.guide !== 'now' || (m && Number(m[1]) > s);
+      }, done, { timeout: 30000 });
+    } else {
+      await sleep(50);
+    }
+  }
+}
+
+test('flown by clicks from the gate through the planning, the preflight checklist and the briefing to the ramp agent\'s call', async () => {
+  const said = await flyUntil((t) => /says ramp\\heartpax\.wav/.test(t), 'the ramp agent\'s first call answered', 240);
+  for (const step of ['Press FP on the control bar', 'Right-click V1 on the dispatch terminal, 3 times',
+    'Press START on the dispatch terminal', 'Hold mask on the oxygen test panel for 3 s', 'Press PF on the control bar',
+    'Open "Tarvox Flight Attendant Briefing" from the Windows menu', 'Press PLAY BRIEF on the flight attendant briefing panel'])
+    assert.ok(said.includes(step), `the guide said "${step}"`);
+  assert.ok(said.some((s) => /^Turn the command dial up: the first officer reads the next item$/.test(s)));
+  const text = await timeline();
+  for (const voice of ['misc\\start.wav', 'pf\\1.wav', 'pf\\5.wav', 'fabrief\\800.wav', 'ramp\\heartpax.wav'])
+    assert.ok(text.includes('says ' + voice), `heard ${voice}`);
+  // The figures the guide had the person set are the ones the day expects.
+  const failed = await page.locator('#checks li.failed').allInnerTexts();
+  assert.deepEqual(failed, [], 'no expectation failed');
+  assert.ok((await page.locator('#checks li.passed').count()) >= 15, 'the expectations are shown as they pass');
+});
