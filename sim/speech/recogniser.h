@@ -1,0 +1,54 @@
+// Speech in: pocketsphinx on 16 kHz mono samples, either with its general US English language
+// model (to measure how well the crew's voices are understood) or on a grammar (the captain's
+// commands). Built where Debian's libpocketsphinx-dev and pocketsphinx-en-us are installed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace speech {
+
+constexpr int kListenRate = 16000;
+
+struct RecogniserSetup {
+  std::string model_dir = "/usr/share/pocketsphinx/model/en-us";  // en-us/, en-us.lm.bin, the dictionary
+  std::string grammar;     // JSGF text; empty: the general language model
+  std::string dictionary;  // pronunciations in the CMU dictionary's form; empty: the model's own
+  std::vector<std::pair<std::string, std::string>> extra_words;  // word, phones ("P R IY F L AY T")
+  double word_penalty = 0.65;  // each word's insertion probability (the library's -wip)
+};
+
+struct Hearing {
+  std::string words;  // what was heard, lower case, one space between words ("" for nothing)
+  double seconds = 0; // processor time of the decoding
+};
+
+class Recogniser {
+ public:
+  // Null with the reason in `error` when the models cannot be loaded or the grammar is refused.
+  static std::unique_ptr<Recogniser> open(const RecogniserSetup &setup, std::string *error);
+  ~Recogniser();
+  Recogniser(const Recogniser &) = delete;
+  Recogniser &operator=(const Recogniser &) = delete;
+
+  // One utterance, whole: 16-bit samples at kListenRate (normalised over the whole of it).
+  Hearing hear(const int16_t *pcm, size_t n);
+  // The same in blocks, as audio arrives: start, feed any number of times, finish.
+  void start();
+  void feed(const int16_t *pcm, size_t n);
+  Hearing finish();
+
+ private:
+  Recogniser() = default;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Float samples (-1..1) at `rate` to 16-bit samples at kListenRate, low-passed before the
+// rate falls; a quiet seeded dither keeps stretches of digital silence from confusing the
+// recogniser's noise tracking.
+std::vector<int16_t> to_listen_rate(const std::vector<float> &samples, int rate, uint32_t seed = 1);
+
+}  // namespace speech
