@@ -49,7 +49,7 @@ install() {  # panel text or -, backup text or -
 limit=$((120 * ${TARVOX_WINE_SCALE:-1}))
 run() {  # [--hold <windows path>]
   rm -f "$report"
-  timeout "$limit" wine "$runner" "${steps[@]}" "$@" 'C:\layoutrevert-report.txt' "$program" ||
+  timeout "$limit" wine "$runner" "${steps[@]}" "$@" 'C:\layoutrevert-report.txt' "$program" 9>&- ||
     fail "run_and_answer failed"
   steps=()
 }
@@ -267,7 +267,7 @@ expect_files "add-on" "aircraft"
 
 # Leave the kept prefix as it was found: the key removed (a Wine program of its own).
 no_key
-timeout "$limit" wine "$runner" "${steps[@]}" || fail "removing the key failed"
+timeout "$limit" wine "$runner" "${steps[@]}" 9>&- || fail "removing the key failed"
 rm -rf "$root" "$report" "$drive/layoutrevert-stored.txt" "$drive/layoutrevert-key.txt"
 if [ $failures -gt 0 ]; then
   echo "layoutrevert under Wine: $failures failure(s)" >&2

@@ -64,7 +64,9 @@ linger=${TARVOX_WINE_LINGER:-1800}
 
 # Every Wine program gets a time limit: a program that hangs fails its test.
 wine_limit=$((300 * TARVOX_WINE_SCALE))
-wine_run() { timeout "$wine_limit" wine "$@"; }
+# (Descriptor 9, the prefix's lock, is not handed on: the server and Windows' services outlive
+# the step and would hold it.)
+wine_run() { timeout "$wine_limit" wine "$@" 9>&-; }
 
 # One user of the prefix at a time (another checkout's tests may share it): taken for the
 # whole of a step.
@@ -75,7 +77,7 @@ flock 9
 # The prefix's server, kept running between the programs of the tests; a server already
 # running for the prefix stays as it is.
 keep_server() {
-  wineserver -p"$linger" >/dev/null 2>&1 || true
+  wineserver -p"$linger" >/dev/null 2>&1 9>&- || true
 }
 
 # CTest reports a test that exits with this code as skipped.
@@ -97,13 +99,13 @@ probe() {
     # Made whole and set up by an earlier run: the tests find out soon enough if it broke.
     :
   elif [ -f "$WINEPREFIX/system.reg" ]; then
-    timeout "$probe_limit" wine cmd /c exit >/dev/null 2>&1 ||
+    timeout "$probe_limit" wine cmd /c exit >/dev/null 2>&1 9>&- ||
       why="Wine did not run a program within ${probe_limit} s"
   else
     mkdir -p "$WINEPREFIX"
     keep_server
     rm -rf "$WINEPREFIX"
-    timeout "$wine_limit" wine wineboot -i >/dev/null 2>&1 &
+    timeout "$wine_limit" wine wineboot -i >/dev/null 2>&1 9>&- &
     local boot=$! waited=0
     while [ ! -d "$WINEPREFIX" ] && kill -0 $boot 2>/dev/null && [ $waited -lt $probe_limit ]; do
       sleep 1
@@ -111,7 +113,7 @@ probe() {
     done
     if [ ! -d "$WINEPREFIX" ]; then
       kill $boot 2>/dev/null || true
-      wineserver -k >/dev/null 2>&1 || true
+      wineserver -k >/dev/null 2>&1 9>&- || true
       wait $boot 2>/dev/null || true
       why="Wine did not start within ${probe_limit} s"
     else
