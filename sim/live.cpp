@@ -12,6 +12,7 @@
 #include "host/key_events.h"
 #include "host/windows.h"
 #include "sim/audio.h"
+#include "sim/live_speech.h"
 #include "sim/snapshot.h"
 #include "sim/spot_labels.h"
 #include "sim/timeline.h"
@@ -240,6 +241,13 @@ void LiveFlight::take_inputs(bool *restart) {
       case Input::Window:
         h.key_event(in.open ? kOpenWindow : kCloseWindow, in.count, "captain");
         break;
+      case Input::Speech: {
+        // The captain's spoken command: a line in the timeline, then the click or dial step
+        // it stands for, taken as the page's own would be.
+        std::vector<Input> acts = speech_inputs(h, in.said);
+        batch.insert(batch.begin() + static_cast<long>(i) + 1, acts.begin(), acts.end());
+        break;
+      }
       case Input::Pause:
       case Input::Resume: {
         std::lock_guard<std::mutex> lk(pub_mu_);

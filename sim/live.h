@@ -18,6 +18,10 @@
 #include "sim/runner.h"
 #include "sim/scenario.h"
 
+namespace speech {
+struct SpokenCommand;
+}
+
 namespace sim {
 
 struct LiveOptions {
@@ -30,13 +34,14 @@ struct LiveOptions {
 
 // What a person does, as it reaches the host.
 struct Input {
-  enum Kind { Press, Release, Dial, Pause, Resume, Step, Restart, Speed, Window } kind = Press;
+  enum Kind { Press, Release, Dial, Pause, Resume, Step, Restart, Speed, Window, Speech } kind = Press;
   std::string gauge;       // Press, Release
   int x = 0, y = 0;        // Press, Release: the point in the gauge's own pixels
   bool right = false;      // Press, Release: the right button
   int count = 1;           // Dial: steps (negative: down); Step: cycles; Window: ident
   bool open = true;        // Window
   double value = 0;        // Speed
+  const speech::SpokenCommand *said = nullptr;  // Speech: the command heard; null: not understood
 };
 
 class LiveFlight {

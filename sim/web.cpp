@@ -11,6 +11,9 @@
 #include <stdexcept>
 
 #include "host/text_util.h"
+#ifdef TARVOX_SPEECH
+#include "sim/web_speech.h"
+#endif
 
 namespace sim {
 
@@ -101,7 +104,12 @@ void WebServer::Impl::routes() {
   server.set_keep_alive_timeout(5);
   server.set_read_timeout(5);
   server.set_write_timeout(5);
+#ifdef TARVOX_SPEECH
+  server.set_payload_max_length(kMaxSpeechBody);  // the captain's speech; every other body is small
+  add_speech_routes(server, live);
+#else
   server.set_payload_max_length(4096);
+#endif
   // The library's own options add SO_REUSEPORT, which would let a second server bind the same
   // port and take half the page's requests: only SO_REUSEADDR here, so a port in use is refused.
   server.set_socket_options([this](socket_t sock) {
