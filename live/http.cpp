@@ -167,9 +167,21 @@ void Response::set_content(const std::string &b, const std::string &type) {
 
 // ---- the grammar and the bounds --------------------------------------------------------------
 
-size_t input_bound(const Limits &limits) {
+namespace {
+// The body a request may carry, by what its first bytes say it is.
+size_t body_bound(const Limits &limits, const std::string &in) {
+  if (limits.large_body_path.empty()) return limits.body_bytes;
+  const std::string start = "POST " + limits.large_body_path;
+  if (in.size() > start.size() && in.compare(0, start.size(), start) == 0 &&
+      (in[start.size()] == ' ' || in[start.size()] == '?'))
+    return std::max(limits.body_bytes, limits.large_body_bytes);
+  return limits.body_bytes;
+}
+}  // namespace
+
+size_t input_bound(const Limits &limits, const std::string &in) {
   // Chunked framing may wrap each byte in a few more; past four to one it is only padding.
-  return limits.header_bytes + 4 * limits.body_bytes + 1024;
+  return limits.header_bytes + 4 * body_bound(limits, in) + 1024;
 }
 
 Parsed parse_request(const std::string &in, const Limits &limits, Request *req) {
@@ -278,14 +290,15 @@ Parsed parse_request(const std::string &in, const Limits &limits, Request *req) 
   }
 
   // The body: its length given once, as digits only, or chunked; never both.
+  const size_t body_max = body_bound(limits, in);
   size_t body_at = end + 4;
   const bool has_length = req->has_header("content-length"), chunked = req->has_header("transfer-encoding");
   if (has_length && chunked) return refused(400, "both Content-Length and Transfer-Encoding");
   if (has_length) {
     int64_t n = 0;
     if (!digits(req->get_header_value("content-length"), &n)) return refused(400, "a malformed Content-Length");
-    if (static_cast<size_t>(n) > limits.body_bytes)
-      return refused(413, "a body over " + std::to_string(limits.body_bytes) + " bytes");
+    if (static_cast<size_t>(n) > body_max)
+      return refused(413, "a body over " + std::to_string(body_max) + " bytes");
     if (in.size() < body_at + static_cast<size_t>(n)) return Parsed{};
     req->body = in.substr(body_at, static_cast<size_t>(n));
     Parsed p;
@@ -314,16 +327,16 @@ Parsed parse_request(const std::string &in, const Limits &limits, Request *req) 
       }
       pos = e + 2;
       if (size == 0) break;
-      if (req->body.size() + size > limits.body_bytes)
-        return refused(413, "a body over " + std::to_string(limits.body_bytes) + " bytes");
+      if (req->body.size() + size > body_max)
+        return refused(413, "a body over " + std::to_string(body_max) + " bytes");
       if (in.size() < pos + size + 2) {
-        if (in.size() > input_bound(limits)) return refused(413, "a body's framing is too long");
+        if (in.size() > input_bound(limits, in)) return refused(413, "a body's framing is too long");
         return Parsed{};
       }
       if (in.compare(pos + size, 2, "\r\n") != 0) return refused(400, "a chunk without its line end");
       req->body.append(in, pos, size);
       pos += size + 2;
-      if (pos - body_at > 4 * limits.body_bytes) return refused(413, "a body's framing is too long");
+      if (pos - body_at > 4 * body_max) return refused(413, "a body's framing is too long");
     }
     // Trailers, up to an empty line: taken and set aside, bounded like the headers.
     for (int n = 0;; ++n) {
@@ -624,7 +637,7 @@ void Server::Impl::try_parse(Connection &c) {
   auto req = std::make_unique<Request>();
   Parsed p = parse_request(c.in, limits, req.get());
   if (p.outcome == Parsed::Incomplete) {
-    if (c.in.size() >= input_bound(limits)) start_writing(c, refusal(413, "the request is too long"), true);
+    if (c.in.size() >= input_bound(limits, c.in)) start_writing(c, refusal(413, "the request is too long"), true);
     else if (c.eof) close_conn(c.id);  // hung up halfway: nobody to answer
     return;
   }
@@ -642,9 +655,9 @@ void Server::Impl::try_parse(Connection &c) {
 }
 
 void Server::Impl::on_readable(Connection &c) {
-  const size_t bound = input_bound(limits);
   char buf[16384];
   for (;;) {
+    const size_t bound = input_bound(limits, c.in);
     if (c.in.size() >= bound) break;
     ssize_t n = ::recv(c.fd, buf, std::min(sizeof buf, bound - c.in.size()), 0);
     if (n > 0) {

@@ -31,6 +31,9 @@ struct Limits {
   size_t header_bytes = 8192;   // the request line and the headers together
   size_t header_count = 64;
   size_t body_bytes = 4096;     // the body as decoded, whatever its framing
+  // One path whose POSTs may carry a larger body (the captain's speech); empty: none.
+  std::string large_body_path;
+  size_t large_body_bytes = 0;
   size_t connections = 1000;    // open at once
   std::chrono::milliseconds request_time{5000};  // from a request's first byte to its last
   std::chrono::milliseconds idle_time{5000};     // a connection with no request under way
@@ -74,8 +77,9 @@ struct Parsed {
 };
 // The strict grammar and the bounds, without a socket: exposed for the fuzzer and the tests.
 Parsed parse_request(const std::string &in, const Limits &limits, Request *req);
-// The longest a connection's unread input may grow: a whole request at its bounds.
-size_t input_bound(const Limits &limits);
+// The longest a connection's unread input may grow: a whole request at its bounds (the larger
+// ones once `in` starts with a POST to the large body's path).
+size_t input_bound(const Limits &limits, const std::string &in = "");
 
 class Server {
  public:

@@ -13,6 +13,7 @@
 #include "host/windows.h"
 #include "live/trainer.h"
 #include "sim/audio.h"
+#include "live/live_speech.h"
 #include "sim/snapshot.h"
 #include "sim/spot_labels.h"
 #include "sim/timeline.h"
@@ -321,6 +322,13 @@ void LiveFlight::take_inputs() {
       case Input::Window:
         h.key_event(in.open ? kOpenWindow : kCloseWindow, in.count, "captain");
         break;
+      case Input::Speech: {
+        // The captain's spoken command: a line in the timeline, then the click or dial step
+        // it stands for, taken as the page's own would be.
+        std::vector<Input> acts = speech_inputs(h, in.said);
+        batch.insert(batch.begin() + static_cast<long>(i) + 1, acts.begin(), acts.end());
+        break;
+      }
       default:
         break;  // the controls never wait here (submit)
     }

@@ -19,6 +19,10 @@
 #include "sim/runner.h"
 #include "sim/scenario.h"
 
+namespace speech {
+struct SpokenCommand;
+}
+
 namespace sim {
 
 // A flight the page may choose: how it is flown, and its lines (read when it is flown, so a
@@ -41,7 +45,7 @@ struct LiveOptions {
 
 // What a person does, as it reaches the host.
 struct Input {
-  enum Kind { Press, Release, Dial, Pause, Resume, Step, Restart, Speed, Window, Fly } kind = Press;
+  enum Kind { Press, Release, Dial, Pause, Resume, Step, Restart, Speed, Window, Fly, Speech } kind = Press;
   std::string gauge;       // Press, Release
   int x = 0, y = 0;        // Press, Release: the point in the gauge's own pixels
   bool right = false;      // Press, Release: the right button
@@ -49,6 +53,7 @@ struct Input {
                            // flight chosen (an index into LiveOptions::flights)
   bool open = true;        // Window
   double value = 0;        // Speed
+  const speech::SpokenCommand *said = nullptr;  // Speech: the command heard; null: not understood
 };
 
 class LiveFlight {

@@ -10,6 +10,9 @@
 
 #include "host/text_util.h"
 #include "live/http.h"
+#ifdef TARVOX_SPEECH
+#include "live/web_speech.h"
+#endif
 
 namespace sim {
 
@@ -113,6 +116,12 @@ struct WebServer::Impl {
 void WebServer::Impl::routes() {
   http::Limits limits;
   limits.workers = std::max(4, options.threads);
+#ifdef TARVOX_SPEECH
+  // The captain's speech is the one large body; every other is small.
+  limits.large_body_path = "/api/speech";
+  limits.large_body_bytes = kMaxSpeechBody;
+  add_speech_routes(server, live);
+#endif
   server.set_limits(limits);
 
   server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {

@@ -12,8 +12,12 @@
 #include "host/text_util.h"
 #include "host/windows.h"
 #include "sim/names.h"
+#include "sim/speech/commands.h"
 #include "sim/spot_labels.h"
 #include "sim/timeline.h"
+#ifdef TARVOX_SPEECH
+#include "sim/speech/captain.h"
+#endif
 
 namespace sim {
 
@@ -378,7 +382,43 @@ void Runner::execute(const Line &line) {
     case C::Note:
       h.journal().add({h.tick(), host::Kind::Note, "captain", "note", c.text});
       break;
+    case C::Say: {
+#ifdef TARVOX_SPEECH
+      std::string error;
+      speech::CaptainEar *ear = speech::shared_ear(&error);
+      if (!ear) throw ScenarioError(line.where() + ": cannot hear the captain: " + error);
+      std::vector<int16_t> pcm;
+      if (!speech::speak_words(c.text, {}, &pcm, &error))
+        throw ScenarioError(line.where() + ": cannot speak \"" + c.text + "\": " + error);
+      const speech::Understood u = ear->hear(pcm);
+      act_on_speech(line, u.command);
+#else
+      throw ScenarioError(line.where() + ": this build has no speech recogniser (install libpocketsphinx-dev and "
+                          "pocketsphinx-en-us, then build again)");
+#endif
+      break;
+    }
   }
+}
+
+void Runner::act_on_speech(const Line &line, const speech::SpokenCommand *said) {
+  host::Host &h = *host_;
+  h.journal().add({h.tick(), host::Kind::Note, "captain", "speech", speech::said_text(said)});
+  if (!said) return;
+  // Exactly what the scenario line for the click or the dial step does.
+  Line act = line;
+  if (said->panel[0] == '\0') {
+    act.command = Command{};
+    act.command.kind = Command::Dial;
+    act.command.flag = true;
+    act.command.count = 1;
+  } else {
+    act.command = Command{};
+    act.command.kind = Command::Click;
+    act.command.names = {said->panel};
+    act.command.spot = said->spot;
+  }
+  execute(act);
 }
 
 void Runner::decide(Pending &p, bool passed, const std::string &why) {

@@ -14,6 +14,10 @@
 #include "host/host.h"
 #include "sim/scenario.h"
 
+namespace speech {
+struct SpokenCommand;
+}
+
 namespace sim {
 
 struct RunOptions {
@@ -72,6 +76,9 @@ class Runner {
   struct Pending;
   void ensure_host();
   void execute(const Line &line);
+  // A spoken command, or null for speech not understood: a line in the timeline, then its click
+  // or dial step.
+  void act_on_speech(const Line &line, const speech::SpokenCommand *said);
   void advance_to(int64_t tick);
   void step();
   void run_actions();

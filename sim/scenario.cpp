@@ -393,6 +393,9 @@ Command read_command(LineReader &r) {
   } else if (verb == "note") {
     c.kind = Command::Note;
     c.text = r.rest("the note's text");
+  } else if (verb == "say") {
+    c.kind = Command::Say;
+    c.text = r.peek_quoted() ? r.next("what the captain says") : r.rest("what the captain says");
   } else {
     throw ScenarioError("unknown command \"" + verb + "\"");
   }

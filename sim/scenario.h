@@ -30,6 +30,8 @@
 //   wait until CONDITION [max DURATION]   (default max 10 minutes; a timeout fails the run)
 //   expect [no] CONDITION [within DURATION]
 //   note TEXT                          a line in the timeline
+//   say "TEXT"                         the captain speaks: the words in a generated voice,
+//                                      through the recogniser, acted on as a command
 //
 // Conditions (events look at the journal from the line's time on when "within" is given, or
 // from the start; states are checked now, or until they hold within the time given):
@@ -79,7 +81,7 @@ struct Command {
   enum Kind {
     Load, LoadAll, Unload, Click, RightClick, Press, Release, RightPress, RightRelease, Hold,
     RightHold, Dial, DialTo, KeyEvent, SetToken, RampToken, SetCrew, Brake, Clock, ClockRun,
-    Screen, Window, Run, WaitUntil, Expect, Note
+    Screen, Window, Run, WaitUntil, Expect, Note, Say
   } kind = Note;
   std::vector<std::string> names;  // plug-ins to load; [panel] for spot commands
   std::string spot;                // spot name as written
@@ -90,7 +92,7 @@ struct Command {
   double value = 0, from = 0;      // set, ramp, key value, dial to, clock seconds
   bool has_from = false;
   bool flag = false;               // dial up, brake set, clock on
-  std::string text;                // crew name, note, window title, window action
+  std::string text;                // crew name, note, window title, window action, words said
   int rect[4] = {0, 0, 0, 0};      // screen: px w, h, mm w, h; window move: x, y, w, h
   bool has_size = false;
   Condition cond;

@@ -21,6 +21,7 @@ namespace voicegen {
 namespace {
 
 constexpr int kEspeakWordsPerMinute = 165;  // espeak-ng's pace at 1
+constexpr double kShortestWords = 0.33;     // seconds
 
 // Cuts leading and trailing near-silence, keeping a short margin.
 void trim_silence(Samples &s) {
@@ -36,6 +37,9 @@ void trim_silence(Samples &s) {
   first = first > margin ? first - margin : 0;
   last = std::min(s.size(), last + margin);
   s = Samples(s.begin() + static_cast<long>(first), s.begin() + static_cast<long>(last));
+  // A word said on its own ("eight") still takes a moment: at least a third of a second, the
+  // rest quiet.
+  if (s.size() < frames(kShortestWords)) s.resize(frames(kShortestWords), 0.0f);
 }
 
 std::string run(const std::string &program, const std::vector<std::string> &args, const std::string &quiet_to = "") {

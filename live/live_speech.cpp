@@ -1,0 +1,31 @@
+#include "live/live_speech.h"
+
+#include "sim/speech/commands.h"
+#include "sim/spot_labels.h"
+
+namespace sim {
+
+std::vector<Input> speech_inputs(host::Host &h, const speech::SpokenCommand *said) {
+  h.journal().add({h.tick(), host::Kind::Note, "captain", "speech", speech::said_text(said)});
+  if (!said) return {};
+  Input in;
+  if (said->panel[0] == '\0') {
+    in.kind = Input::Dial;
+    in.count = 1;
+    return {in};
+  }
+  if (!h.has_gauge(said->panel)) return {};
+  const int i = find_spot(said->panel, said->spot);
+  const auto &spots = h.gauge(said->panel).spots();
+  if (i < 0 || static_cast<size_t>(i) >= spots.size()) return {};
+  const auto *s = spots[static_cast<size_t>(i)];
+  in.kind = Input::Press;
+  in.gauge = said->panel;
+  in.x = s->x + s->w / 2;
+  in.y = s->y + s->h / 2;
+  Input out = in;
+  out.kind = Input::Release;
+  return {in, out};
+}
+
+}  // namespace sim

@@ -1,0 +1,65 @@
+#include "live/web_speech.h"
+
+#include <chrono>
+
+#include "sim/speech/captain.h"
+
+namespace sim {
+
+namespace {
+
+std::string json_text(const std::string &s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (static_cast<unsigned char>(c) >= 0x20) out += c;
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+void add_speech_routes(http::Server &server, LiveFlight &live) {
+  server.Get("/api/speech", [](const http::Request &, http::Response &res) {
+    std::string error;
+    if (!speech::shared_ear(&error)) {
+      res.status = 503;
+      res.set_content("no speech recogniser: " + error + "\n", "text/plain; charset=utf-8");
+      return;
+    }
+    res.set_content("{\"ready\":true}", "application/json");
+  });
+  server.Post("/api/speech", [&live](const http::Request &req, http::Response &res) {
+    const auto t0 = std::chrono::steady_clock::now();
+    std::string error;
+    speech::CaptainEar *ear = speech::shared_ear(&error);
+    if (!ear) {
+      res.status = 503;
+      res.set_content("no speech recogniser: " + error + "\n", "text/plain; charset=utf-8");
+      return;
+    }
+    std::vector<int16_t> pcm;
+    if (!speech::read_posted_audio(req.body, &pcm, &error)) {
+      res.status = 400;
+      res.set_content(error + "\n", "text/plain; charset=utf-8");
+      return;
+    }
+    const speech::Understood u = ear->hear(pcm);
+    Input in;
+    in.kind = Input::Speech;
+    in.said = u.command;
+    std::string why = live.submit(in);
+    if (!why.empty()) {
+      res.status = 503;
+      res.set_content(why + "\n", "text/plain; charset=utf-8");
+      return;
+    }
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    res.set_content("{\"heard\":" + json_text(u.heard) +
+                        ",\"command\":" + (u.command ? json_text(u.command->words) : std::string("null")) +
+                        ",\"ms\":" + std::to_string(ms) + "}",
+                    "application/json");
+  });
+}
+
+}  // namespace sim

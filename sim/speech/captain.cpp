@@ -1,0 +1,144 @@
+#include "sim/speech/captain.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "assets/voicegen/speech.h"
+
+namespace speech {
+
+std::unique_ptr<CaptainEar> CaptainEar::open(std::string *error, const GrammarTuning &tuning) {
+  RecogniserSetup setup;
+  setup.grammar = command_grammar(tuning);
+  setup.word_penalty = tuning.word_penalty;
+  setup.extra_words = extra_pronunciations();
+  auto rec = Recogniser::open(setup, error);
+  if (!rec) return nullptr;
+  std::unique_ptr<CaptainEar> ear(new CaptainEar);
+  ear->rec_ = std::move(rec);
+  return ear;
+}
+
+Understood CaptainEar::hear(const std::vector<int16_t> &pcm) {
+  std::lock_guard<std::mutex> lk(mu_);
+  Hearing h = rec_->hear(pcm.data(), pcm.size());
+  return {h.words, command_for(h.words), h.seconds};
+}
+
+CaptainEar *shared_ear(std::string *error) {
+  static std::mutex mu;
+  static std::unique_ptr<CaptainEar> ear;
+  static std::string why;
+  static bool tried = false;
+  std::lock_guard<std::mutex> lk(mu);
+  if (!tried) {
+    tried = true;
+    ear = CaptainEar::open(&why);
+  }
+  if (!ear) *error = why;
+  return ear.get();
+}
+
+bool speak_words(const std::string &text, const SpeakingVoice &voice, std::vector<int16_t> *pcm, std::string *error) {
+  namespace fs = std::filesystem;
+  std::string dir = (fs::temp_directory_path() / "tarvox-say.XXXXXX").string();
+  if (!mkdtemp(dir.data())) {
+    *error = "cannot make a work folder for the captain's voice";
+    return false;
+  }
+  std::vector<voicegen::Utterance> said(1);
+  said[0].words = text;
+  said[0].engine = voice.engine == "espeak" ? voicegen::Engine::Espeak : voicegen::Engine::Festival;
+  said[0].voice = voice.voice;
+  said[0].pace = voice.pace;
+  said[0].pitch = voice.pitch;
+  said[0].size = voice.size;
+  bool ok = voicegen::speak(said, {}, dir, 1);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  if (!ok) {
+    *error = said[0].error;
+    return false;
+  }
+  voicegen::Samples s = std::move(said[0].samples);
+  float peak = 0;
+  for (float v : s) peak = std::max(peak, std::fabs(v));
+  if (peak > 0)
+    for (auto &v : s) v *= 0.5f / peak;
+  const size_t quiet = voicegen::frames(0.25);
+  s.insert(s.begin(), quiet, 0.0f);
+  s.resize(s.size() + quiet, 0.0f);
+  *pcm = to_listen_rate(s, voicegen::kRate, static_cast<uint32_t>(text.size() + 1));
+  return true;
+}
+
+namespace {
+
+uint32_t le32(const unsigned char *p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint16_t le16(const unsigned char *p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+}  // namespace
+
+bool read_posted_audio(const std::string &body, std::vector<int16_t> *pcm, std::string *error, double max_seconds) {
+  const auto *b = reinterpret_cast<const unsigned char *>(body.data());
+  const size_t n = body.size();
+  if (n < 12 || std::memcmp(b, "RIFF", 4) != 0 || std::memcmp(b + 8, "WAVE", 4) != 0) {
+    // Raw samples.
+    if (n % 2) return *error = "raw audio must be whole 16-bit samples", false;
+    if (static_cast<double>(n / 2) > max_seconds * kListenRate) return *error = "the audio is too long", false;
+    pcm->resize(n / 2);
+    for (size_t i = 0; i < n / 2; ++i) (*pcm)[i] = static_cast<int16_t>(le16(b + 2 * i));
+    return true;
+  }
+  int format = 0, channels = 0, bits = 0;
+  uint32_t rate = 0;
+  const unsigned char *data = nullptr;
+  size_t data_size = 0;
+  for (size_t at = 12; at + 8 <= n;) {
+    uint32_t size = le32(b + at + 4);
+    const unsigned char *chunk = b + at + 8;
+    size_t avail = std::min<size_t>(size, n - at - 8);
+    if (std::memcmp(b + at, "fmt ", 4) == 0 && avail >= 16) {
+      format = le16(chunk);
+      channels = le16(chunk + 2);
+      rate = le32(chunk + 4);
+      bits = le16(chunk + 14);
+      if (format == 0xFFFE && avail >= 26) format = le16(chunk + 24);  // the extensible form's sub-format
+    } else if (std::memcmp(b + at, "data", 4) == 0) {
+      data = chunk;
+      data_size = avail;
+      break;
+    }
+    at += 8 + static_cast<size_t>(size) + (size & 1);
+  }
+  if (!data || channels < 1 || channels > 8 || rate < 8000 || rate > 192000)
+    return *error = "not a WAV file this server reads (no data, or odd channels or rate)", false;
+  const bool pcm16 = format == 1 && bits == 16, float32 = format == 3 && bits == 32;
+  if (!pcm16 && !float32) return *error = "WAV audio must be 16-bit PCM or 32-bit float", false;
+  const size_t frame = static_cast<size_t>(channels) * (bits / 8), frames = data_size / frame;
+  if (static_cast<double>(frames) > max_seconds * rate) return *error = "the audio is too long", false;
+  std::vector<float> mono(frames);
+  for (size_t i = 0; i < frames; ++i) {
+    float sum = 0;
+    for (int c = 0; c < channels; ++c) {
+      const unsigned char *p = data + i * frame + static_cast<size_t>(c) * (bits / 8);
+      if (pcm16) {
+        sum += static_cast<float>(static_cast<int16_t>(le16(p))) / 32768.0f;
+      } else {
+        uint32_t u = le32(p);
+        float f;
+        std::memcpy(&f, &u, 4);
+        sum += std::isfinite(f) ? f : 0.0f;
+      }
+    }
+    mono[i] = sum / static_cast<float>(channels);
+  }
+  *pcm = to_listen_rate(mono, static_cast<int>(rate));
+  return true;
+}
+
+}  // namespace speech

@@ -1,0 +1,124 @@
+#include "sim/speech/commands.h"
+
+#include <cstdio>
+#include <iterator>
+
+namespace speech {
+
+namespace {
+
+// Words outside the commands: short common words that together cover most English sounds, so
+// that speech outside the grammar finds a cheaper path through them than through a command.
+constexpr const char *kFillers[] = {
+    "a",    "the",   "of",   "to",   "and",   "in",   "is",    "it",   "you",  "that", "was", "for",
+    "are",  "with",  "as",   "his",  "they",  "be",   "at",    "have", "this", "from", "or",  "had",
+    "by",   "but",   "what", "some", "we",    "can",  "out",   "were", "all",  "there", "when", "use",
+    "how",  "said",  "each", "she",  "which", "do",   "their", "time", "if",   "will", "way", "many",
+    "then", "would", "like", "so",   "her",   "make", "see",   "him",  "look", "more", "day", "could",
+    "come", "did",   "sound", "no",  "most",  "people", "my",  "over", "know", "water", "than", "call",
+    "who",  "may",   "been", "now",  "find",  "long", "thing", "new",  "good", "year", "much", "just",
+};
+
+}  // namespace
+
+const std::vector<SpokenCommand> &spoken_commands() {
+  static const std::vector<SpokenCommand> commands = {
+      // The control bar's phase buttons.
+      {"preflight checklist", "deckbar", "PF"},
+      {"before start checklist", "deckbar", "BS"},
+      {"before taxi checklist", "deckbar", "BTX"},
+      {"before takeoff checklist", "deckbar", "BTO"},
+      {"takeoff", "deckbar", "T/AT"},
+      {"start engines", "deckbar", "ES"},
+      {"engine start", "deckbar", "ES"},
+      {"descent checklist", "deckbar", "DS"},
+      {"approach checklist", "deckbar", "APP"},
+      {"landing checklist", "deckbar", "LDG"},
+      {"shutdown checklist", "deckbar", "SH"},
+      // The command dial's next step: the first officer reads on, or acts on the next item.
+      {"check", "", ""},
+      {"checked", "", ""},
+      {"next", "", ""},
+      // The first officer's orders (FO COMMANDS). The toggles toggle, whichever way they are said.
+      {"gear down", "fopanel", "GEAR DN"},
+      {"ignition on", "fopanel", "CONT"},
+      {"continuous ignition", "fopanel", "CONT"},
+      {"ignition normal", "fopanel", "CONT"},
+      {"engine anti ice on", "fopanel", "EAI"},
+      {"engine anti ice off", "fopanel", "EAI"},
+      {"wing anti ice on", "fopanel", "WAI"},
+      {"wing anti ice off", "fopanel", "WAI"},
+      {"weather radar on", "fopanel", "WX RAD"},
+      {"your controls", "fopanel", "CONTROL"},
+      {"my controls", "fopanel", "CONTROL"},
+      {"turbulence", "fopanel", "TURB"},
+      {"seat belt signs off", "fopanel", "TURB"},
+      {"raw data", "fopanel", "RAW DATA"},
+      {"sick passenger", "fopanel", "SICK PAX"},
+      {"window damaged checklist", "fopanel", "WINDOW DAMAGED CHECKLIST"},
+      // The ground crew and the ramp.
+      {"ground go ahead", "gatecall", "GO AHEAD"},
+      {"ground stand by", "gatecall", "STANDBY"},
+      {"ready for pushback", "groundops", "CONTACT GROUND"},
+      {"ramp go ahead", "rampagent", "GO AHEAD"},
+      // Requests to the company on its radio.
+      {"request crew meals", "companyradio", "CRW MLS"},
+      {"request cups", "companyradio", "CUPS"},
+      {"request pills", "companyradio", "PILL"},
+      {"request meals", "companyradio", "MLS"},
+      {"request blankets", "companyradio", "BLKTS"},
+      {"request seat bottom", "companyradio", "SEAT BTM"},
+      {"request seat back", "companyradio", "SEAT BACK"},
+      {"request entertainment system", "companyradio", "IFE"},
+  };
+  return commands;
+}
+
+const SpokenCommand *command_for(const std::string &heard) {
+  for (const auto &c : spoken_commands())
+    if (heard == c.words) return &c;
+  // A breath or a click where the talk key is pressed or let go, or the hiss of an "s" that
+  // starts the words, is often heard as one short filler word before or after the command
+  // ("a next", "it start engines"): the command still stands. More than one filler is speech
+  // that is no command. (The price: a sentence heard as "the weather radar on" is taken too.)
+  const size_t space = heard.find(' '), last = heard.rfind(' ');
+  if (space == std::string::npos) return nullptr;
+  const std::string first_word = heard.substr(0, space), last_word = heard.substr(last + 1);
+  auto filler = [](const std::string &w) {
+    for (const char *f : kFillers)
+      if (w == f) return true;
+    return false;
+  };
+  for (const auto &c : spoken_commands()) {
+    if (filler(first_word) && heard.compare(space + 1, std::string::npos, c.words) == 0) return &c;
+    if (filler(last_word) && heard.compare(0, last, c.words) == 0) return &c;
+  }
+  return nullptr;
+}
+
+std::string command_grammar(const GrammarTuning &tuning) {
+  std::string g = "#JSGF V1.0;\ngrammar captain;\npublic <said> = <command> | <other>;\n<command> = ";
+  bool first = true;
+  for (const auto &c : spoken_commands()) {
+    g += (first ? "" : " | ") + std::string(c.words);
+    first = false;
+  }
+  g += ";\n<filler> = ";
+  first = true;
+  for (size_t i = 0; i < std::size(kFillers) && i < tuning.fillers; ++i) {
+    g += (first ? "" : " | ") + std::string(kFillers[i]);
+    first = false;
+  }
+  g += ";\n<other> = <filler>+;\n";
+  return g;
+}
+
+std::string said_text(const SpokenCommand *said) {
+  return said ? "says \"" + std::string(said->words) + "\"" : "not understood";
+}
+
+std::vector<std::pair<std::string, std::string>> extra_pronunciations() {
+  return {{"preflight", "P R IY F L AY T"}, {"pushback", "P UH SH B AE K"}};
+}
+
+}  // namespace speech

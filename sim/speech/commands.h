@@ -1,0 +1,36 @@
+// The captain's spoken commands: what may be said, and the click or dial step each one is.
+// Every command is exactly an input the panels already take: a left click on a spot of a
+// plug-in's panel (as a scenario's `click PANEL SPOT`), or one step up of the command dial.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace speech {
+
+struct SpokenCommand {
+  const char *words;  // as said, lower case ("gear down")
+  const char *panel;  // plug-in whose spot is clicked; "" for the dial
+  const char *spot;   // the spot's label (sim/spot_labels.cpp)
+};
+
+// Every command, each way of saying it a row of its own.
+const std::vector<SpokenCommand> &spoken_commands();
+// The command a heard word sequence is, or null (nothing heard, filler words, anything else).
+// One filler word before or after the command is let pass.
+const SpokenCommand *command_for(const std::string &heard);
+// The recogniser's grammar (JSGF): every command, or else a loop of filler words that stands
+// for anything outside the commands, so that other speech is heard as fillers and refused.
+// `fillers` is how many filler words the loop has (fewer: a command is heard more readily, and
+// so is speech that is none).
+struct GrammarTuning {
+  size_t fillers = 25;
+  double word_penalty = 0.65;  // the recogniser's word insertion probability (lower: fewer words)
+};
+std::string command_grammar(const GrammarTuning &tuning = {});
+// What the timeline shows for it: `says "gear down"`, or `not understood` for null.
+std::string said_text(const SpokenCommand *said);
+// Pronunciations of the commands' words that the general dictionary lacks ("preflight").
+std::vector<std::pair<std::string, std::string>> extra_pronunciations();
+
+}  // namespace speech

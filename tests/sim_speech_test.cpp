@@ -1,0 +1,241 @@
+// The captain's voice: the command table against the panels' spots, the words a recogniser's
+// output is scored in, the audio a page posts, and commands heard from generated speech.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sim/speech/commands.h"
+#include "sim/speech/words.h"
+#include "sim/spot_labels.h"
+#ifdef TARVOX_SPEECH
+#include "sim/speech/captain.h"
+#endif
+
+namespace {
+
+TEST(SpokenCommands, EachIsOneSpotOfItsPanelOrTheDialSaidOneWay) {
+  std::set<std::string> said;
+  for (const auto &c : speech::spoken_commands()) {
+    SCOPED_TRACE(c.words);
+    EXPECT_TRUE(said.insert(c.words).second) << "said two ways";
+    for (const char *p = c.words; *p; ++p) EXPECT_TRUE((*p >= 'a' && *p <= 'z') || *p == ' ') << "not a plain word";
+    if (c.panel[0] == '\0') continue;
+    int i = sim::find_spot(c.panel, c.spot);
+    ASSERT_GE(i, 0) << c.panel << " has no spot " << c.spot;
+    EXPECT_EQ(sim::spot_label(c.panel, i), c.spot) << "named by its label, as the timeline prints it";
+  }
+  EXPECT_EQ(speech::command_for("gear down")->spot, std::string("GEAR DN"));
+  EXPECT_EQ(speech::command_for("check")->panel, std::string(""));
+  for (const char *other : {"", "gear", "gear down please", "the", "a the of", "the a gear down", "gear down it is",
+                            "the gear", "next next", "check gear down", "the a next", "weather radar on it is"})
+    EXPECT_EQ(speech::command_for(other), nullptr) << other;
+  // One filler word at either end, as a breath or a click at the talk key is heard, is let pass.
+  EXPECT_EQ(speech::command_for("a next")->words, std::string("next"));
+  EXPECT_EQ(speech::command_for("it start engines")->words, std::string("start engines"));
+  EXPECT_EQ(speech::command_for("gear down the")->words, std::string("gear down"));
+  EXPECT_EQ(speech::said_text(speech::command_for("gear down")), "says \"gear down\"");
+  EXPECT_EQ(speech::said_text(nullptr), "not understood");
+}
+
+TEST(SpokenWords, AsARecogniserWritesThem) {
+  struct Case {
+    const char *text;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"Runway in sight, 15 hundred feet per minute.", {"runway", "in", "sight", "fifteen", "hundred", "feet", "per", "minute"}},
+      {"V1. Rotate!", {"v", "one", "rotate"}},
+      {"Flaps 20, speed 250", {"flaps", "twenty", "speed", "two", "hundred", "fifty"}},
+      {"Squawk 7700", {"squawk", "seven", "seven", "zero", "zero"}},
+      {"You'll see it -- in my hand.", {"you'll", "see", "it", "in", "my", "hand"}},
+      {"TA/RA", {"ta", "ra"}},
+      {"", {}},
+  };
+  for (const auto &c : cases) EXPECT_EQ(speech::spoken_words(c.text), c.words) << c.text;
+}
+
+TEST(SpokenWords, ErrorsAreSubstitutionsInsertionsAndDeletions) {
+  using W = std::vector<std::string>;
+  struct Case {
+    W said, heard;
+    size_t errors;
+  } cases[] = {
+      {{"gear", "down"}, {"gear", "down"}, 0},
+      {{"gear", "down"}, {"here", "down"}, 1},
+      {{"gear", "down"}, {"gear"}, 1},
+      {{"gear", "down"}, {"the", "gear", "down", "now"}, 2},
+      {{"gear", "down"}, {}, 2},
+      {{}, {"noise", "heard"}, 2},
+      {{"a", "b", "c", "d"}, {"b", "c", "d", "a"}, 2},
+  };
+  for (const auto &c : cases) EXPECT_EQ(speech::word_errors(c.said, c.heard), c.errors);
+}
+
+#ifdef TARVOX_SPEECH
+
+std::string wav(int format, int channels, int rate, int bits, const std::string &data) {
+  std::string w = "RIFF";
+  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w += static_cast<char>(v >> (8 * i)); };
+  auto u16 = [&](uint16_t v) { w += static_cast<char>(v); w += static_cast<char>(v >> 8); };
+  u32(static_cast<uint32_t>(36 + data.size()));
+  w += "WAVEfmt ";
+  u32(16);
+  u16(static_cast<uint16_t>(format));
+  u16(static_cast<uint16_t>(channels));
+  u32(static_cast<uint32_t>(rate));
+  u32(static_cast<uint32_t>(rate * channels * bits / 8));
+  u16(static_cast<uint16_t>(channels * bits / 8));
+  u16(static_cast<uint16_t>(bits));
+  w += "data";
+  u32(static_cast<uint32_t>(data.size()));
+  return w + data;
+}
+
+// A second of a 440 Hz tone at `rate`, in the sample form asked for.
+std::string tone(int rate, int channels, bool float32) {
+  std::string d;
+  for (int i = 0; i < rate; ++i) {
+    float v = 0.5f * std::sin(2 * 3.14159265f * 440 * static_cast<float>(i) / static_cast<float>(rate));
+    for (int c = 0; c < channels; ++c) {
+      if (float32) {
+        char b[4];
+        std::memcpy(b, &v, 4);
+        d.append(b, 4);
+      } else {
+        auto s = static_cast<int16_t>(v * 32767);
+        d += static_cast<char>(s & 0xFF);
+        d += static_cast<char>((s >> 8) & 0xFF);
+      }
+    }
+  }
+  return d;
+}
+
+TEST(PostedAudio, WavFormsAndRawSamplesBecomeSixteenKilohertzMono) {
+  struct Case {
+    const char *what;
+    std::string body;
+    size_t samples;  // 0: refused
+  } cases[] = {
+      {"16-bit stereo at 44.1 kHz", wav(1, 2, 44100, 16, tone(44100, 2, false)), 16000},
+      {"float mono at 48 kHz", wav(3, 1, 48000, 32, tone(48000, 1, true)), 16000},
+      {"16-bit mono at 16 kHz", wav(1, 1, 16000, 16, tone(16000, 1, false)), 16000},
+      {"raw samples", tone(16000, 1, false), 16000},
+      {"8-bit samples", wav(1, 1, 16000, 8, std::string(16000, '\x80')), 0},
+      {"a header without data", wav(1, 1, 16000, 16, "").substr(0, 36), 0},
+      {"an odd rate", wav(1, 1, 100, 16, tone(100, 1, false)), 0},
+      {"an odd byte of raw audio", "abc", 0},
+      {"twenty seconds", wav(1, 1, 16000, 16, std::string(16000 * 2 * 20, '\0')), 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<int16_t> pcm;
+    std::string error;
+    bool ok = speech::read_posted_audio(c.body, &pcm, &error);
+    if (c.samples == 0) {
+      EXPECT_FALSE(ok);
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    ASSERT_TRUE(ok) << error;
+    EXPECT_NEAR(static_cast<double>(pcm.size()), static_cast<double>(c.samples), 2);
+    // The tone's level comes through (its peak about half of full scale).
+    int peak = 0;
+    for (int16_t v : pcm) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    EXPECT_NEAR(peak, 16384, 1200);
+  }
+}
+
+speech::CaptainEar &ear() {
+  std::string error;
+  speech::CaptainEar *e = speech::shared_ear(&error);
+  if (!e) throw std::runtime_error(error);
+  return *e;
+}
+
+speech::SpeakingVoice voice(const char *engine, const char *name) {
+  speech::SpeakingVoice v;
+  v.engine = engine;
+  v.voice = name;
+  return v;
+}
+
+TEST(CaptainEar, HearsCommandsSpokenInGeneratedVoices) {
+  struct Case {
+    const char *words;
+    speech::SpeakingVoice voice;
+  } cases[] = {
+      {"gear down", voice("festival", "cmu_us_slt_arctic_hts")},
+      {"before start checklist", voice("festival", "kal_diphone")},
+      {"preflight checklist", voice("festival", "cmu_us_slt_arctic_hts")},
+      {"check", voice("festival", "kal_diphone")},
+      {"next", voice("festival", "cmu_us_slt_arctic_hts")},
+      {"weather radar on", voice("festival", "ked_diphone")},
+      {"start engines", voice("festival", "cmu_us_slt_arctic_hts")},
+      {"landing checklist", voice("festival", "ked_diphone")},
+      {"ramp go ahead", voice("festival", "cmu_us_slt_arctic_hts")},
+      {"your controls", voice("festival", "kal_diphone")},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.words) + " in " + c.voice.voice);
+    std::vector<int16_t> pcm;
+    std::string error;
+    ASSERT_TRUE(speech::speak_words(c.words, c.voice, &pcm, &error)) << error;
+    speech::Understood u = ear().hear(pcm);
+    ASSERT_NE(u.command, nullptr) << "heard \"" << u.heard << "\"";
+    // The same input ("checked" for "check" is the same step of the dial).
+    const speech::SpokenCommand *meant = speech::command_for(c.words);
+    EXPECT_STREQ(u.command->panel, meant->panel) << "heard \"" << u.heard << "\"";
+    EXPECT_STREQ(u.command->spot, meant->spot) << "heard \"" << u.heard << "\"";
+  }
+}
+
+TEST(CaptainEar, RefusesSpeechThatIsNoCommand) {
+  for (const char *said : {"what a lovely morning for flying", "ladies and gentlemen, welcome aboard",
+                           "could you pass me the coffee please", "we are number two for departure",
+                           "good night"}) {
+    SCOPED_TRACE(said);
+    std::vector<int16_t> pcm;
+    std::string error;
+    ASSERT_TRUE(speech::speak_words(said, {}, &pcm, &error)) << error;
+    speech::Understood u = ear().hear(pcm);
+    EXPECT_EQ(u.command, nullptr) << "taken for \"" << u.heard << "\"";
+  }
+  // Silence and room noise alone are nothing.
+  std::vector<int16_t> quiet(16000 * 2);
+  uint32_t s = 7;
+  for (auto &v : quiet) s ^= s << 13, s ^= s >> 17, s ^= s << 5, v = static_cast<int16_t>(static_cast<int>(s % 64) - 32);
+  EXPECT_EQ(ear().hear(quiet).command, nullptr);
+}
+
+TEST(CaptainEar, HearsAWavAsThePagePostsIt) {
+  // The page records at the audio device's rate and sends 16-bit WAV at 16 kHz; a browser's
+  // own rate, 48 kHz float, is taken too.
+  std::vector<int16_t> pcm;
+  std::string error;
+  ASSERT_TRUE(speech::speak_words("approach checklist", {}, &pcm, &error)) << error;
+  std::string data;
+  for (int16_t v : pcm)
+    for (int k = 0; k < 3; ++k) {
+      float f = static_cast<float>(v) / 32768.0f;
+      char b[4];
+      std::memcpy(b, &f, 4);
+      data.append(b, 4);
+    }
+  std::vector<int16_t> back;
+  ASSERT_TRUE(speech::read_posted_audio(wav(3, 1, 48000, 32, data), &back, &error)) << error;
+  speech::Understood u = ear().hear(back);
+  ASSERT_NE(u.command, nullptr) << "heard \"" << u.heard << "\"";
+  EXPECT_STREQ(u.command->words, "approach checklist");
+}
+
+#else
+
+TEST(CaptainEar, NeedsPocketsphinx) { GTEST_SKIP() << "built without pocketsphinx: no recogniser"; }
+
+#endif
+
+}  // namespace
