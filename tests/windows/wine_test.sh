@@ -64,9 +64,20 @@ linger=${TARVOX_WINE_LINGER:-1800}
 
 # Every Wine program gets a time limit: a program that hangs fails its test.
 wine_limit=$((300 * TARVOX_WINE_SCALE))
-# (Descriptor 9, the prefix's lock, is not handed on: the server and Windows' services outlive
-# the step and would hold it.)
-wine_run() { timeout "$wine_limit" wine "$@" 9>&-; }
+# Windows' services start with the first program of the server's session and outlive it, with
+# that program's descriptors: its output goes through a file, not the test's own output (which
+# CTest would wait on until the services end), and descriptor 9, the prefix's lock, is not
+# handed on.
+wine_run() {
+  local out rc=0
+  out=$(mktemp)
+  timeout "$wine_limit" wine "$@" </dev/null >"$out" 2>&1 9>&- || rc=$?
+  cat "$out"
+  rm -f "$out"
+  return $rc
+}
+export -f wine_run
+export wine_limit
 
 # One user of the prefix at a time (another checkout's tests may share it): taken for the
 # whole of a step.
@@ -77,7 +88,7 @@ flock 9
 # The prefix's server, kept running between the programs of the tests; a server already
 # running for the prefix stays as it is.
 keep_server() {
-  wineserver -p"$linger" >/dev/null 2>&1 9>&- || true
+  wineserver -p"$linger" </dev/null >/dev/null 2>&1 9>&- || true
 }
 
 # CTest reports a test that exits with this code as skipped.
@@ -99,13 +110,13 @@ probe() {
     # Made whole and set up by an earlier run: the tests find out soon enough if it broke.
     :
   elif [ -f "$WINEPREFIX/system.reg" ]; then
-    timeout "$probe_limit" wine cmd /c exit >/dev/null 2>&1 9>&- ||
+    timeout "$probe_limit" wine cmd /c exit </dev/null >/dev/null 2>&1 9>&- ||
       why="Wine did not run a program within ${probe_limit} s"
   else
     mkdir -p "$WINEPREFIX"
     keep_server
     rm -rf "$WINEPREFIX"
-    timeout "$wine_limit" wine wineboot -i >/dev/null 2>&1 9>&- &
+    timeout "$wine_limit" wine wineboot -i </dev/null >/dev/null 2>&1 9>&- &
     local boot=$! waited=0
     while [ ! -d "$WINEPREFIX" ] && kill -0 $boot 2>/dev/null && [ $waited -lt $probe_limit ]; do
       sleep 1
