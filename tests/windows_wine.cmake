@@ -78,6 +78,10 @@ if(TARVOX_WINE_TESTS AND TARVOX_WINE AND TARVOX_MINGW_GXX)
       FIXTURES_REQUIRED "windows_files;wine_prefix" TIMEOUT ${limit} RESOURCE_LOCK wine
       SKIP_RETURN_CODE 77 LABELS wine)
   endforeach()
+  # The wine server and Windows' services stay up from the prefix step to this one.
+  add_test(NAME wine_stop COMMAND ${wine_test} stop ${windows_dir})
+  set_tests_properties(wine_stop PROPERTIES
+    FIXTURES_CLEANUP wine_prefix TIMEOUT 300 RESOURCE_LOCK wine LABELS wine)
   # These two read the files and the archive without running them.
   foreach(what files package)
     add_test(NAME windows_${what} COMMAND ${wine_test} ${what} ${windows_dir})

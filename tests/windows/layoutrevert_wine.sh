@@ -9,6 +9,8 @@ set -uo pipefail
 
 dir=$1
 : "${WINEPREFIX:?run through wine_test.sh}"
+# wine_run (from wine_test.sh): a Wine program with its time limit and its output through a file.
+declare -F wine_run >/dev/null || { echo "run through wine_test.sh" >&2; exit 2; }
 
 key='HKLM\SOFTWARE\Microsoft\Microsoft Games\Flight Simulator\9.0'
 drive="$WINEPREFIX/drive_c"
@@ -46,10 +48,9 @@ install() {  # panel text or -, backup text or -
   return 0
 }
 
-limit=$((120 * ${TARVOX_WINE_SCALE:-1}))
 run() {  # [--hold <windows path>]
   rm -f "$report"
-  timeout "$limit" wine "$runner" "${steps[@]}" "$@" 'C:\layoutrevert-report.txt' "$program" 9>&- ||
+  wine_run "$runner" "${steps[@]}" "$@" 'C:\layoutrevert-report.txt' "$program" ||
     fail "run_and_answer failed"
   steps=()
 }
@@ -267,7 +268,7 @@ expect_files "add-on" "aircraft"
 
 # Leave the kept prefix as it was found: the key removed (a Wine program of its own).
 no_key
-timeout "$limit" wine "$runner" "${steps[@]}" 9>&- || fail "removing the key failed"
+wine_run "$runner" "${steps[@]}" || fail "removing the key failed"
 rm -rf "$root" "$report" "$drive/layoutrevert-stored.txt" "$drive/layoutrevert-key.txt"
 if [ $failures -gt 0 ]; then
   echo "layoutrevert under Wine: $failures failure(s)" >&2

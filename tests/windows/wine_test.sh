@@ -17,14 +17,17 @@
 #           warning_box   the restore program's warning box, inspected in its own process
 #           layoutrevert  the restore program against Wine's registry and real files
 #           package       the archive a user unpacks
-#           stop          end the wine server now rather than when it next falls idle
+#           stop          end the wine server and Windows' services (the last Wine test;
+#                         kept running for the next run when $TARVOX_WINE_KEEP is 1)
 #
 # The prefix is made once and kept, outside the build (a new build or a fresh clone finds it
 # ready): $TARVOX_WINE_PREFIX, else ~/.cache/tarvox/wine (under $XDG_CACHE_HOME when set). Its
-# wine server is started persistent (`wineserver -p`): Windows' services start once and stay
-# for every test program, and the server ends $TARVOX_WINE_LINGER seconds (1800) after the
-# last one. Where i386 programs run under qemu-user emulation, Wine starts a program in minutes
-# rather than seconds: every time limit is multiplied by $TARVOX_WINE_SCALE (10 there, else 1).
+# wine server is started persistent with no time limit (`wineserver -p`): Windows' services
+# start once and stay for every test program (with any limit, Wine ends them a second after the
+# last program, and the next one starts them again: minutes under emulation), until the stop
+# step ends them. Where i386 programs run under qemu-user emulation, Wine starts a program in
+# minutes rather than seconds: every time limit is multiplied by $TARVOX_WINE_SCALE (10 there,
+# else 1).
 set -euo pipefail
 
 what=$1
@@ -60,13 +63,23 @@ if [ -z "${TARVOX_WINE_SCALE:-}" ]; then
   if emulated; then TARVOX_WINE_SCALE=10; else TARVOX_WINE_SCALE=1; fi
 fi
 export TARVOX_WINE_SCALE  # the test programs scale their own waits by it too
-linger=${TARVOX_WINE_LINGER:-1800}
 
 # Every Wine program gets a time limit: a program that hangs fails its test.
 wine_limit=$((300 * TARVOX_WINE_SCALE))
-# (Descriptor 9, the prefix's lock, is not handed on: the server and Windows' services outlive
-# the step and would hold it.)
-wine_run() { timeout "$wine_limit" wine "$@" 9>&-; }
+# Windows' services start with the first program of the server's session and outlive it, with
+# that program's descriptors: its output goes through a file, not the test's own output (which
+# CTest would wait on until the services end), and descriptor 9, the prefix's lock, is not
+# handed on.
+wine_run() {
+  local out rc=0
+  out=$(mktemp)
+  timeout "$wine_limit" wine "$@" </dev/null >"$out" 2>&1 9>&- || rc=$?
+  cat "$out"
+  rm -f "$out"
+  return $rc
+}
+export -f wine_run
+export wine_limit
 
 # One user of the prefix at a time (another checkout's tests may share it): taken for the
 # whole of a step.
@@ -77,7 +90,7 @@ flock 9
 # The prefix's server, kept running between the programs of the tests; a server already
 # running for the prefix stays as it is.
 keep_server() {
-  wineserver -p"$linger" >/dev/null 2>&1 9>&- || true
+  wineserver -p </dev/null >/dev/null 2>&1 9>&- || true
 }
 
 # CTest reports a test that exits with this code as skipped.
@@ -99,13 +112,13 @@ probe() {
     # Made whole and set up by an earlier run: the tests find out soon enough if it broke.
     :
   elif [ -f "$WINEPREFIX/system.reg" ]; then
-    timeout "$probe_limit" wine cmd /c exit >/dev/null 2>&1 9>&- ||
+    timeout "$probe_limit" wine cmd /c exit </dev/null >/dev/null 2>&1 9>&- ||
       why="Wine did not run a program within ${probe_limit} s"
   else
     mkdir -p "$WINEPREFIX"
     keep_server
     rm -rf "$WINEPREFIX"
-    timeout "$wine_limit" wine wineboot -i >/dev/null 2>&1 9>&- &
+    timeout "$wine_limit" wine wineboot -i </dev/null >/dev/null 2>&1 9>&- &
     local boot=$! waited=0
     while [ ! -d "$WINEPREFIX" ] && kill -0 $boot 2>/dev/null && [ $waited -lt $probe_limit ]; do
       sleep 1
@@ -178,11 +191,16 @@ case "$what" in
     probe || skip_without_wine
     ensure_prefix
     keep_server
-    echo "prefix: $WINEPREFIX (time limits x$TARVOX_WINE_SCALE; its server stays up ${linger} s after the last program)"
+    echo "prefix: $WINEPREFIX (time limits x$TARVOX_WINE_SCALE; its server and services stay up until the stop step)"
     ;;
 
   stop)
-    wineserver -k >/dev/null 2>&1 || true
+    if [ "${TARVOX_WINE_KEEP:-0}" = 1 ]; then
+      echo "stop: the wine server of $WINEPREFIX is kept running (TARVOX_WINE_KEEP=1)"
+    else
+      wineserver -k </dev/null >/dev/null 2>&1 9>&- || true
+      echo "stop: the wine server of $WINEPREFIX has ended"
+    fi
     ;;
 
   files)
