@@ -34,9 +34,9 @@ struct FlightChoice {
 };
 
 struct LiveOptions {
-  RunOptions run;
+  RunOptions run;  // the host's options (realtime is the live flight's own)
   std::vector<FlightChoice> flights;  // the page's choice (none: the scenario given, by its lines)
-  size_t first = 0;                   // the one flown first            // the host's options (realtime is the live flight's own)
+  size_t first = 0;                   // the one flown first
   double speed = 1.0;        // simulator seconds to a second
   bool paused = false;       // start paused
   std::string asset_dir;     // the panel bitmaps
