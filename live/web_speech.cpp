@@ -2,22 +2,10 @@
 
 #include <chrono>
 
+#include "host/journal.h"
 #include "sim/speech/captain.h"
 
 namespace sim {
-
-namespace {
-
-std::string json_text(const std::string &s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (static_cast<unsigned char>(c) >= 0x20) out += c;
-  }
-  return out + "\"";
-}
-
-}  // namespace
 
 void add_speech_routes(http::Server &server, LiveFlight &live) {
   server.Get("/api/speech", [](const http::Request &, http::Response &res) {
@@ -55,8 +43,8 @@ void add_speech_routes(http::Server &server, LiveFlight &live) {
       return;
     }
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-    res.set_content("{\"heard\":" + json_text(u.heard) +
-                        ",\"command\":" + (u.command ? json_text(u.command->words) : std::string("null")) +
+    res.set_content("{\"heard\":" + host::json_quoted(u.heard) +
+                        ",\"command\":" + (u.command ? host::json_quoted(u.command->words) : std::string("null")) +
                         ",\"ms\":" + std::to_string(ms) + "}",
                     "application/json");
   });
