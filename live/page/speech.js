@@ -100,9 +100,6 @@
     } catch { return; }
     const bar = document.getElementById('top');
     if (!bar) return;
-    const style = document.createElement('style');
-    style.textContent = '#talk.on { background: #b02a2a; color: #fff; } #talk-status { color: #f0c060; }';
-    document.head.append(style);
     button = document.createElement('button');
     button.id = 'talk';
     button.textContent = 'Talk';
