@@ -11,7 +11,7 @@ namespace host {
 
 namespace {
 constexpr uint32_t kTokHour = 3, kTokSecond = 5, kTokOnGround = 60, kTokHeading = 81,
-                   kTokParkingBrake = 323, kTokFlapHandle = 328, kTokTimeOfDay = 557,
+                   kTokParkingBrake = kParkingBrakeToken, kTokFlapHandle = 328, kTokTimeOfDay = kTimeOfDayToken,
                    kTokTrim = 783, kTokGroundSpeed = 832, kTokCallSwitch = 881;
 constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kFlapsUp = 0x1003B, kFlapsDown = 0x100DE, kFlapsUpOne = 0x100DF,

@@ -28,6 +28,11 @@
 
 namespace host {
 
+// Tokens for those who read them without the model: the parking brake (1 set, 0 released).
+constexpr uint32_t kParkingBrakeToken = 323;
+// The time of day in seconds (token 557); token 5 holds its seconds of the minute.
+constexpr uint32_t kTimeOfDayToken = 557;
+
 class Host;
 
 struct AircraftSettings {

@@ -322,6 +322,10 @@ void LiveFlight::take_inputs() {
       case Input::Window:
         h.key_event(in.open ? kOpenWindow : kCloseWindow, in.count, "captain");
         break;
+      case Input::Brake:
+        // The parking brake lever: the aircraft's, not a panel's (the aircraft notes it).
+        runner_->aircraft().set_parking_brake(in.open);
+        break;
       case Input::Speech: {
         // The captain's spoken command: a line in the timeline, then the click or dial step
         // it stands for, taken as the page's own would be.
@@ -359,7 +363,7 @@ void LiveFlight::after_cycle() {
   publish_state();
 
   // Between cycles the host is free: viewers may draw, and the person's input comes in.
-  bool was_paused = false, held = false;
+  bool was_paused = false, held = false, hurry = false;
   auto relock = [this] { host_mu_.lock(); };
   host_mu_.unlock();
   std::unique_lock<std::mutex> lk(pub_mu_);
@@ -389,6 +393,7 @@ void LiveFlight::after_cycle() {
       if (take) {
         take_inputs();
         held = !next_cycle_.empty();
+        hurry = true;
       }
       publish_state();
       host_mu_.unlock();
@@ -412,6 +417,14 @@ void LiveFlight::after_cycle() {
     auto due = wall0_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                             std::chrono::duration<double>((h.tick() + 1 - tick0_) / per_second));
     auto now = std::chrono::steady_clock::now();
+    // The panel shows what the person did after the next cycle: with input just taken, that
+    // cycle runs now rather than at its time, unless the host is already a cycle ahead of its
+    // pace; the pace then waits for it (the next cycle keeps its time).
+    const auto period = std::chrono::duration<double>(1.0 / per_second);
+    if (hurry && due - now <= period) {
+      lag_ = 0;
+      break;
+    }
     if (now >= due) {
       lag_ = std::chrono::duration<double>(now - due).count();
       if (lag_ > kMaxLag) {
@@ -568,7 +581,7 @@ bool LiveFlight::panel_png(const std::string &gauge, std::string *png, std::stri
   if (p.drawn != p.version || p.png.empty()) {
     picture::Raster r;
     if (!draw_panel(g, options_.asset_dir, &r, error)) return false;
-    std::vector<uint8_t> bytes = picture::encode_png(r);
+    std::vector<uint8_t> bytes = picture::encode_png(r, picture::PngEffort::Quick);
     p.png.assign(bytes.begin(), bytes.end());
     p.drawn = p.version;
   }

@@ -45,13 +45,13 @@ struct LiveOptions {
 
 // What a person does, as it reaches the host.
 struct Input {
-  enum Kind { Press, Release, Dial, Pause, Resume, Step, Restart, Speed, Window, Fly, Speech } kind = Press;
+  enum Kind { Press, Release, Dial, Pause, Resume, Step, Restart, Speed, Window, Fly, Speech, Brake } kind = Press;
   std::string gauge;       // Press, Release
   int x = 0, y = 0;        // Press, Release: the point in the gauge's own pixels
   bool right = false;      // Press, Release: the right button
   int count = 1;           // Dial: steps (negative: down); Step: cycles; Window: ident; Fly: the
                            // flight chosen (an index into LiveOptions::flights)
-  bool open = true;        // Window
+  bool open = true;        // Window; Brake: set (false: released)
   double value = 0;        // Speed
   const speech::SpokenCommand *said = nullptr;  // Speech: the command heard; null: not understood
 };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/aircraft.h"
 #include "host/key_events.h"
 #include "host/windows.h"
 #include "sim/spot_labels.h"
@@ -60,6 +61,8 @@ bool captain_line(const Line &line) {
       return true;
     case C::Window:
       return line.command.spot == "open" || line.command.spot == "close";
+    case C::Brake:  // the parking brake lever is the captain's
+      return true;
     default:
       return false;
   }
@@ -77,7 +80,13 @@ bool Trainer::comes_up(const Line &line, int64_t due, host::Host &h) {
   ++step_;
   due_ = due;
   seen_ = 0;
-  (void)h;
+  second_ = -1;
+  if (line.time.kind == TimeSpec::At) {
+    // The time of day runs with the flight: the seconds it will read at the written moment.
+    double at = h.token(host::kTimeOfDayToken) + static_cast<double>(due - h.tick()) / host::kTicksPerSecond;
+    second_ = static_cast<int>(std::fmod(std::floor(at), 60.0));
+    if (second_ < 0) second_ += 60;
+  }
   return true;
 }
 
@@ -92,6 +101,9 @@ bool Trainer::done(const Line &line, host::Host &h) {
       if (w && w->open != (c.spot == "open")) return false;
       break;
     }
+    case C::Brake:
+      if ((h.token(host::kParkingBrakeToken) != 0) != c.flag) return false;
+      break;
     default: {
       // The person's own actions in the journal since the last line they did.
       const auto &entries = h.journal().entries();
@@ -131,6 +143,8 @@ std::string Trainer::action_text(const Line &line, host::Host &h) const {
     }
     case C::DialTo:
       return "Turn the command dial to " + std::to_string(std::lround(c.value));
+    case C::Brake:
+      return c.flag ? "Set the parking brake (B)" : "Release the parking brake (B)";
     case C::Window: {
       const host::PanelWindow *w = c.text.empty() ? h.windows().by_ident(static_cast<int>(c.id)) : h.windows().by_title(c.text);
       std::string title = w ? w->spec.title : c.text;
@@ -154,6 +168,11 @@ std::string Trainer::action_text(const Line &line, host::Host &h) const {
     default: break;
   }
   if ((c.kind == C::Click || c.kind == C::RightClick) && c.count > 1) text += ", " + std::to_string(c.count) + " times";
+  if (&line == current_ && waiting_ && second_ >= 0) {
+    char when[48];
+    std::snprintf(when, sizeof when, " when the clock's seconds read %02d", second_);
+    text += when;
+  }
   if (w && !w->open) {
     text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
     text = "Open \"" + w->spec.title + "\" from the Windows menu, then " + text;
@@ -197,6 +216,7 @@ std::string Trainer::guide_json(host::Host &h) const {
   if (c.kind == C::Dial) control = c.flag ? "dial-up" : "dial-down";
   else if (c.kind == C::DialTo) control = h.token(host::kDialToken) < c.value ? "dial-up" : "dial-down";
   else if (c.kind == C::Window) control = c.spot == "open" ? "open-window" : "";
+  else if (c.kind == C::Brake) control = "brake";
   else {
     const host::PanelWindow *w = window_of(h, c.names[0]);
     if (w && !w->open) control = "open-window";
@@ -209,6 +229,7 @@ std::string Trainer::guide_json(host::Host &h) const {
   return "{\"text\":" + q(action_text(*line, h)) + ",\"section\":" + q(section_) + ",\"gauge\":" + q(gauge) +
          ",\"spot\":" + q(spot) + ",\"control\":" + q(control) + ",\"wait\":" + w +
          ",\"now\":" + (waiting_ ? "true" : "false") + ",\"until\":" + q(until) + ",\"line\":" + q(line->where()) +
+         ",\"second\":" + std::to_string(second()) +
          step + "}";
 }
 

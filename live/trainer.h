@@ -37,6 +37,10 @@ class Trainer {
   const Line *waiting_for() const { return waiting_ ? current_ : nullptr; }
   int64_t due() const { return due_; }
   int steps() const { return total_; }
+  // The clock's seconds (0 to 59) at which the line the flight waits for was written to be
+  // done, for a line whose moment the author pinned ("at 3:23"): dispatch and the cabin pick
+  // the day's events from the seconds a button is pressed at. -1 for every other line.
+  int second() const { return waiting_ ? second_ : -1; }
 
   // What the page's guide shows, as JSON: {"text", "section", "gauge", "spot", "control",
   // "wait" (seconds until the time written), "step", "of", "done"}.
@@ -52,6 +56,7 @@ class Trainer {
   const Line *current_ = nullptr;  // the line the flight is at
   bool waiting_ = false;      // ... and it is the person's
   int64_t due_ = 0;
+  int second_ = -1;           // the clock's seconds the line's moment reads (written with "at")
   size_t cursor_ = 0;         // the journal entries before this are spent
   int seen_ = 0;              // actions of the current line seen so far
   std::string section_;       // the last note: what part of the day it is

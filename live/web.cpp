@@ -235,6 +235,11 @@ void WebServer::Impl::input(const httplib::Request &req, httplib::Response &res)
     in.open = what == "open";
     if (!req.has_param("ident")) return refuse(res, 400, "open and close need a window's ident");
     in.count = static_cast<int>(param(req, "ident", 0, 0, 2147483647));
+  } else if (what == "brake") {
+    in.kind = Input::Brake;
+    const std::string set = req.get_param_value("set");
+    if (set != "1" && set != "0") return refuse(res, 400, "brake needs set=1 (set) or set=0 (released)");
+    in.open = set == "1";
   } else {
     return refuse(res, 400, "unknown input \"" + what.substr(0, 40) + "\"");
   }

@@ -342,16 +342,21 @@ void Runner::execute(const Line &line) {
       while (n > 0 && entries[n - 1].tick >= h.tick()) --n;
       p->scan = n;
       // A person flying a part sets the flight's pace: what the simulator waits for may come
-      // later than the lines were written for, so the wait does not give up.
-      int64_t give_up = person_takes ? std::numeric_limits<int64_t>::max() : h.tick() + c.ticks;
+      // later than the lines were written for, so the wait gives it as long again (two minutes
+      // at least) before it fails; and then the flight goes on with its next line, for a person
+      // whose day went otherwise (a button pressed at another second picks other events) must
+      // not be left waiting for what will never come.
+      const int64_t grace = person_takes ? std::max<int64_t>(c.ticks, 120 * host::kTicksPerSecond) : 0;
+      const int64_t give_up = h.tick() + c.ticks + grace;
       for (;;) {
         check(*p, false);
         if (p->satisfied) break;
         if (h.tick() >= give_up) {
           Outcome o{line.where(), line.source, false, h.tick(),
-                    "still waiting after " + seconds_text(c.ticks)};
+                    "still waiting after " + seconds_text(c.ticks + grace)};
           outcomes_.push_back(o);
           if (on_outcome) on_outcome(o);
+          if (person_takes) break;
           stopped_ = true;
           return;
         }

@@ -3,6 +3,7 @@
 // stops acting leaves the aircraft waiting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -28,6 +29,8 @@ struct Person {
   sim::Trainer &trainer;
   sim::Runner &runner;
   int64_t stop_acting_at_line = -1;  // the scenario line number the person stops at
+  int64_t slow = 0;                  // cycles the person takes to act after the guide says now
+  bool minds_the_clock = true;       // waits for the seconds the guide names
   std::multimap<int64_t, std::function<void()>> later;
   const sim::Line *acted = nullptr;
   std::vector<std::string> guides;   // the guide's text at each step, as the person read it
@@ -40,8 +43,10 @@ struct Person {
       f();
     }
     const sim::Line *line = trainer.waiting_for();
-    if (!line || line == acted || h.tick() < trainer.due()) return;
+    if (!line || line == acted || h.tick() < trainer.due() + slow) return;
     if (stop_acting_at_line >= 0 && line->number >= stop_acting_at_line) return;
+    // A moment on the clock: the person waits for its seconds.
+    if (minds_the_clock && trainer.second() >= 0 && std::lround(h.token(5)) != trainer.second()) return;
     acted = line;
     std::smatch m;
     const std::string guide = trainer.guide_json(h);
@@ -61,6 +66,9 @@ struct Person {
         for (int k = 0; k < std::abs(steps); ++k) h.key_event(steps > 0 ? host::kDialUp : host::kDialDown, 0, "captain");
         return;
       }
+      case Command::Brake:
+        runner.aircraft().set_parking_brake(c.flag);
+        return;
       case Command::Window: {
         host::PanelWindow *w = h.windows().by_title(c.text);
         ASSERT_NE(w, nullptr) << line.source;
@@ -116,6 +124,11 @@ struct Flight {
   }
 };
 
+bool heard(Flight &f, const std::string &voice) {
+  const auto sounds = f.runner->host().journal().sounds();
+  return std::any_of(sounds.begin(), sounds.end(), [&](const std::string &p) { return p.ends_with("\\" + voice); });
+}
+
 TEST(Trainer, APersonFollowingTheGuideFliesTheBuiltInDayGateToGate) {
   Flight f;
   f.runner->run();
@@ -141,9 +154,51 @@ TEST(Trainer, APersonFollowingTheGuideFliesTheBuiltInDayGateToGate) {
   EXPECT_TRUE(find("Open \\\"Tarvox Flight Attendant Briefing\\\" from the Windows menu"));
   EXPECT_TRUE(find("Press T/AT on the control bar"));
   EXPECT_TRUE(find("Press SH on the control bar"));
+  EXPECT_TRUE(find("Press START on the dispatch terminal when the clock's seconds read 23"));
+  EXPECT_TRUE(find("Release the parking brake (B)"));
+  EXPECT_TRUE(find("Set the parking brake (B)"));
   // The day ends parked at the gate.
   EXPECT_NE(f.runner->host().token(60), 0) << "on the ground";
   EXPECT_TRUE(f.runner->aircraft().parking_brake());
+}
+
+// A person slower than the guide (1 to 10 s late at every step) still flies the day from the
+// gate to the gate: no wait of the simulator's part is left waiting for ever, and the checks
+// that fail are only those written for the day's own moments (the cabin's call, timed from the
+// shutdown's first item, comes before a slow third step looks for it).
+TEST(Trainer, APersonSlowerThanTheGuideStillFliesTheDay) {
+  for (int64_t slow : {18, 54, 180}) {
+    Flight f(5 * 3600 * 18);
+    f.person->slow = slow;
+    f.runner->run();
+    ASSERT_FALSE(f.runner->stopped_early()) << slow << " cycles late: the flight waits at "
+                                            << f.trainer->guide_json(f.runner->host());
+    EXPECT_EQ(static_cast<int>(f.person->guides.size()), f.trainer->steps());
+    std::vector<std::string> failed;
+    for (const auto &o : f.runner->outcomes())
+      if (!o.passed) failed.push_back(o.where + ": " + o.what);
+    EXPECT_LE(failed.size(), 1u) << slow << " cycles late: " << testing::PrintToString(failed);
+    EXPECT_TRUE(f.runner->aircraft().parking_brake());
+    EXPECT_TRUE(heard(f, "shutdown\\8.wav")) << slow << " cycles late: the shutdown's last item never heard";
+  }
+}
+
+// One who presses START at other seconds than the guide names gets another day from dispatch
+// (the ramp agent's calls do not come): the waits for them fail after their time, and the day
+// still goes on to the gate.
+TEST(Trainer, ADayThatWentOtherwiseDoesNotWaitForEver) {
+  Flight f(6 * 3600 * 18);
+  f.person->slow = 54;
+  f.person->minds_the_clock = false;
+  f.runner->run();
+  ASSERT_FALSE(f.runner->stopped_early()) << f.trainer->guide_json(f.runner->host());
+  EXPECT_EQ(static_cast<int>(f.person->guides.size()), f.trainer->steps());
+  bool ramp_wait_failed = false;
+  for (const auto &o : f.runner->outcomes())
+    ramp_wait_failed = ramp_wait_failed || (!o.passed && o.what.find("Tarvox Ramp Agent") != std::string::npos);
+  EXPECT_TRUE(ramp_wait_failed);
+  EXPECT_TRUE(f.runner->aircraft().parking_brake());
+  EXPECT_TRUE(heard(f, "shutdown\\8.wav"));
 }
 
 // The aircraft does not take off without its captain: a person who stops at the takeoff

@@ -1,5 +1,7 @@
 #include "png.h"
 
+#include <mutex>
+
 #include <stb_image_write.h>
 
 #include "bmp.h"
@@ -14,10 +16,14 @@ void append(void *context, void *data, int size) {
 }
 }  // namespace
 
-std::vector<uint8_t> encode_png(const Raster &raster) {
+std::vector<uint8_t> encode_png(const Raster &raster, PngEffort effort) {
   std::vector<uint8_t> out;
   if (raster.width() == 0 || raster.height() == 0) return out;
   std::vector<uint8_t> rgb = raster.rgb();
+  // The writer takes its filter from a global: one picture at a time sets it.
+  static std::mutex mu;
+  std::lock_guard<std::mutex> lk(mu);
+  stbi_write_force_png_filter = effort == PngEffort::Quick ? 1 : -1;  // 1: each byte less its left neighbour
   if (!stbi_write_png_to_func(append, &out, raster.width(), raster.height(), 3, rgb.data(),
                               raster.width() * 3))
     out.clear();

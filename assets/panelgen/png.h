@@ -9,7 +9,11 @@
 
 namespace picture {
 
-std::vector<uint8_t> encode_png(const Raster &raster);
+// Best: each row's filter chosen by trying them all (the smallest file, for files kept).
+// Quick: every row with the same filter, three to four times as fast for a file about half
+// again as large (for pictures sent at once to a browser on the same machine).
+enum class PngEffort { Best, Quick };
+std::vector<uint8_t> encode_png(const Raster &raster, PngEffort effort = PngEffort::Best);
 bool write_png(const std::string &path, const Raster &raster, std::string *error);
 
 }  // namespace picture

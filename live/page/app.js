@@ -455,6 +455,7 @@ function showGuide(s) {
     if (sp) sp.classList.add('guide');
   }
   if (g.control) { const c = $(g.control); if (c) c.classList.add('guide'); }
+  if (g.second >= 0) $('clock').classList.add('guide');  // the moment is on the clock
 }
 
 // --- the state -----------------------------------------------------------------------------
@@ -494,6 +495,8 @@ function showState(s) {
   $('ac-gear').textContent = a.gear;
   $('ac-ground').textContent = a.ground ? 'on the ground' : 'in the air';
   $('ac-brake').textContent = a.brake ? 'set' : 'released';
+  $('brake').setAttribute('aria-pressed', a.brake ? 'true' : 'false');
+  $('brake').textContent = a.brake ? 'Parking brake: SET' : 'Parking brake: off';
   if (window.drawInstruments) window.drawInstruments($('instruments'), a);
   let status = s.paused ? 'paused' : s.lag > 0.2 ? `behind by ${s.lag.toFixed(1)} s` : '';
   const kind = s.flight ? s.flight.kind : 'gate';
@@ -583,6 +586,11 @@ $('open-window').addEventListener('change', (ev) => {
 });
 $('dial-up').addEventListener('click', () => { allowSound(); post('dial', { count: 1 }); });
 $('dial-down').addEventListener('click', () => { allowSound(); post('dial', { count: -1 }); });
+function toggleBrake() {
+  const a = view.state && view.state.aircraft;
+  if (a) post('brake', { set: a.brake ? 0 : 1 });
+}
+$('brake').addEventListener('click', () => { allowSound(); toggleBrake(); });
 $('sound').addEventListener('click', () => { allowSound(); setSound(!sound.on); });
 $('volume').addEventListener('input', (ev) => setVolume(Number(ev.target.value)));
 $('help-button').addEventListener('click', () => showHelp(true));
@@ -608,6 +616,7 @@ document.addEventListener('keydown', (ev) => {
   else if (k === '[') faster(-1);
   else if (k === ']') faster(1);
   else if (k === 'm' || k === 'M') setSound(!sound.on);
+  else if (k === 'b' || k === 'B') toggleBrake();
   else if (k === '?') showHelp(true);
   else return;
   allowSound();

@@ -167,9 +167,17 @@ test('? shows every key, Esc closes it', async () => {
   await page.locator('#help').waitFor({ state: 'hidden' });
 });
 
-test('the layout holds from 1024x768 to 2560x1440', async () => {
-  for (const [w, h] of [[1024, 768], [1280, 720], [2560, 1440]]) {
-    await page.setViewportSize({ width: w, height: h });
+// A window of 1600x900 at browser zoom 50% and 200% is a page of 3200x1800 and 800x450 CSS
+// pixels at a device pixel ratio of 0.5 and 2; the other rows are windows at 100%.
+test('the layout holds from 1024x768 to 2560x1440 and at browser zoom 50% to 200%', async () => {
+  const cdp = await page.context().newCDPSession(page);
+  for (const [w, h, zoom] of [[1024, 768, 1], [1280, 720, 1], [2560, 1440, 1], [3200, 1800, 0.5], [800, 450, 2]]) {
+    if (zoom === 1) {
+      await cdp.send('Emulation.clearDeviceMetricsOverride');
+      await page.setViewportSize({ width: w, height: h });
+    } else {
+      await cdp.send('Emulation.setDeviceMetricsOverride', { width: w, height: h, deviceScaleFactor: zoom, mobile: false });
+    }
     await sleep(300);
     const m = await page.evaluate(() => {
       const r = (sel) => document.querySelector(sel).getBoundingClientRect();
@@ -179,14 +187,16 @@ test('the layout holds from 1024x768 to 2560x1440', async () => {
         timeline: r('#timeline'), term: r('.window[data-title="Tarvox Dispatch Terminal"]'), pause: r('#pause'),
       };
     });
-    const where = `${w}x${h}`;
+    const where = zoom === 1 ? `${w}x${h}` : `1600x900 at ${zoom * 100}%`;
     assert.ok(m.scrollW <= w && m.scrollH <= h, `${where}: the page scrolls (${m.scrollW}x${m.scrollH})`);
     for (const [name, r] of Object.entries({ bar: m.bar, dial: m.dial, pause: m.pause }))
       assert.ok(r.left >= 0 && r.right <= w && r.top >= 0 && r.bottom <= h && r.width > 0, `${where}: ${name} is on the page`);
     assert.ok(m.bar.width >= Math.min(w - 40, 853 * 1.6 - 1), `${where}: the bar is ${m.bar.width} wide`);
-    assert.ok(m.timeline.height >= 100, `${where}: the timeline is ${m.timeline.height} high`);
+    assert.ok(m.timeline.height >= Math.min(100, h / 5), `${where}: the timeline is ${m.timeline.height} high`);
     assert.ok(m.term.left >= m.screen.left - 1 && m.term.right <= m.screen.right + 1 && m.term.top >= m.screen.top - 1,
       `${where}: the terminal is inside the screen area`);
   }
+  await cdp.send('Emulation.clearDeviceMetricsOverride');
+  await cdp.detach();
   await page.setViewportSize({ width: 1600, height: 900 });
 });

@@ -1,9 +1,8 @@
 // The built-in day with a person as captain, in Debian's Chromium: chosen in the page's picker,
-// then flown by clicks, doing what the guide line says on the spot it lights, at 8 times the
-// pace while the captain acts and 64 times while the simulator's part runs. The whole day, gate
-// to gate, is flown by the guide in live_trainer_test at the cycles the guide names; here the
-// page's part is flown up to the ramp agent's call (later, the crew's radio calls depend on the
-// moments the person acted, and the day's lines were written for its own moments).
+// then flown by clicks from the gate to the gate, doing what the guide line says on the spot it
+// lights, at 8 times the pace while the captain acts and 64 times while the simulator's part
+// runs (and at twice the pace for a press whose moment is on the clock: dispatch picks the
+// day's events from the seconds START is pressed at).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -73,6 +72,10 @@ async function act(guide) {
     for (let i = 0; i < steps; ++i) await button.click();
     return;
   }
+  if (/^(Set|Release) the parking brake/.test(text)) {
+    await page.locator('#brake.guide').click();
+    return;
+  }
   const close = /^Close "([^"]+)"/.exec(text);
   if (close) {
     await page.locator(`.window[data-title="${close[1]}"] button[title="close the window"]`).click();
@@ -82,6 +85,12 @@ async function act(guide) {
   await spot.waitFor();
   const label = await spot.getAttribute('data-spot');
   assert.ok(text.includes(` ${label} on `), `step ${step}: the guide "${text}" lights the spot ${label}`);
+  const when = /when the clock's seconds read (\d\d)$/.exec(text);
+  if (when) {
+    await page.locator('#speed').selectOption('2');
+    await page.waitForFunction((ss) => document.querySelector('#clock').textContent.endsWith(':' + ss), when[1],
+      { timeout: 90000, polling: 10 });
+  }
   const hold = /^(Right-)?[Hh]old .* for ([\d.]+) s$/.exec(text);
   if (hold) {
     const box = await spot.boundingBox();
@@ -135,18 +144,35 @@ async function flyUntil(until, what, seconds) {
   }
 }
 
-test('flown by clicks from the gate through the planning, the preflight checklist and the briefing to the ramp agent\'s call', async () => {
-  const said = await flyUntil((t) => /says ramp\\heartpax\.wav/.test(t), 'the ramp agent\'s first call answered', 240);
+test('flown by clicks from the gate to the gate: the takeoff callouts, the approach, the shutdown', async () => {
+  const said = await flyUntil((t) => /says to\\vrfo\.wav/.test(t), 'the first officer\'s takeoff callouts', 420);
   for (const step of ['Press FP on the control bar', 'Right-click V1 on the dispatch terminal, 3 times',
-    'Press START on the dispatch terminal', 'Hold mask on the oxygen test panel for 3 s', 'Press PF on the control bar',
-    'Open "Tarvox Flight Attendant Briefing" from the Windows menu', 'Press PLAY BRIEF on the flight attendant briefing panel'])
+    'Press START on the dispatch terminal when the clock\'s seconds read 23', 'Hold mask on the oxygen test panel for 3 s',
+    'Press PF on the control bar', 'Open "Tarvox Flight Attendant Briefing" from the Windows menu',
+    'Press PLAY BRIEF on the flight attendant briefing panel', 'Press GO AHEAD on the ramp agent panel',
+    'Release the parking brake (B)', 'Set the parking brake (B)', 'Press T/AT on the control bar'])
     assert.ok(said.includes(step), `the guide said "${step}"`);
   assert.ok(said.some((s) => /^Turn the command dial up: the first officer reads the next item$/.test(s)));
-  const text = await timeline();
-  for (const voice of ['misc\\start.wav', 'pf\\1.wav', 'pf\\5.wav', 'fabrief\\800.wav', 'ramp\\heartpax.wav'])
+  let text = await timeline();
+  for (const voice of ['misc\\start.wav', 'pf\\5.wav', 'fabrief\\800.wav', 'ramp\\heartpax.wav', 'ramp\\loadsheet.wav',
+    'startcrew\\us\\breleased.wav', 'to\\80fo.wav', 'to\\v1fo.wav', 'to\\vrfo.wav'])
     assert.ok(text.includes('says ' + voice), `heard ${voice}`);
-  // The figures the guide had the person set are the ones the day expects.
+
+  // On through the climb, the cruise and the descent to the approach, then to the gate.
+  said.push(...await flyUntil((t) => /-- Landing --/.test(t), 'the approach', 600));
+  said.push(...await flyUntil((t) => /says shutdown\\8\.wav/.test(t), 'the shutdown\'s last item', 600));
+  for (const step of ['Press DS on the control bar', 'Press APP on the control bar', 'Press LDG on the control bar',
+    'Press SH on the control bar'])
+    assert.ok(said.includes(step), `the guide said "${step}"`);
+  await page.waitForFunction(() => document.body.dataset.guide === 'done', null, { timeout: 60000 });
+  assert.match(await page.locator('#guide-text').innerText(), /^The day is flown/);
+  text = await timeline();
+  for (const voice of ['shutdown\\1.wav', 'shutdown\\8.wav']) assert.ok(text.includes('says ' + voice), `heard ${voice}`);
+  assert.equal(await page.locator('#ac-brake').innerText(), 'set');
+  // Every expectation of the day held for a person who did what the guide said.
   const failed = await page.locator('#checks li.failed').allInnerTexts();
   assert.deepEqual(failed, [], 'no expectation failed');
-  assert.ok((await page.locator('#checks li.passed').count()) >= 15, 'the expectations are shown as they pass');
+  assert.ok((await page.locator('#checks li.passed').count()) >= 150, 'the expectations are shown as they pass');
+  const shot = process.env.TARVOX_TRAINER_SCREENSHOT;
+  if (shot) await page.screenshot({ path: shot });
 });
