@@ -552,6 +552,12 @@ async function pollForever() {
       apply(body);
       if (body.ended) { $('status').textContent = 'the flight has ended'; return; }
       wait = 250;
+      // A tab out of sight asks once a second and holds no connection between: a browser gives
+      // all its tabs six connections to one server, and hidden tabs must not take them all.
+      if (document.visibilityState === 'hidden') {
+        wait = 0;
+        await new Promise((ok) => setTimeout(ok, 1000));
+      }
     } catch (e) {
       $('status').textContent = 'lost the host: trying again';
       await new Promise((ok) => setTimeout(ok, 1000));

@@ -4,8 +4,6 @@
 //
 //   node bench.mjs [--clicks N] [--seconds S]
 import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { startServe, sleep } from './serve.mjs';
 
@@ -43,16 +41,16 @@ const percentile = (xs, p) => {
 
 const serve = await startServe();
 const pid = serve.child.pid;
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tarvox-bench-'));
-const browser = await chromium.launchPersistentContext(profile, {
-  executablePath: chromiumPath, headless: true, viewport: { width: 1600, height: 900 },
+const chrome = await chromium.launch({
+  executablePath: chromiumPath, headless: true,
   args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
 });
+const browser = await chrome.newContext({ viewport: { width: 1600, height: 900 } });
 try {
   await sleep(2000);
   await serverCost(pid, 'no tab');
 
-  const page = browser.pages()[0] || (await browser.newPage());
+  const page = await browser.newPage();
   await page.goto(serve.url);
   const spot = (g, s) => page.locator(`.gauge[data-gauge="${g}"] .spot[data-spot="${s}"]`);
   await spot('deckbar', 'FP').click();
@@ -80,17 +78,21 @@ try {
     `max ${Math.max(...times).toFixed(0)} ms`);
   await serverCost(pid, 'one tab');
 
+  // Nine more viewers, each in a browser context of its own: tabs of one browser share six
+  // connections to a server, and a tab that is not shown polls once a second.
   const more = [];
+  const contexts = [];
   for (let i = 0; i < 9; ++i) {
-    const p = await browser.newPage();
+    const c = await chrome.newContext({ viewport: { width: 1600, height: 900 } });
+    contexts.push(c);
+    const p = await c.newPage();
     await p.goto(serve.url);
     more.push(p);
   }
   await sleep(2000);
   await serverCost(pid, 'ten tabs');
-  for (const p of more) await p.close();
+  for (const c of contexts) await c.close();
 } finally {
-  await browser.close();
-  fs.rmSync(profile, { recursive: true, force: true });
+  await chrome.close();
   await serve.stop();
 }
