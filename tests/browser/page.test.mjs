@@ -157,11 +157,41 @@ test('sound off and the volume are kept across visits, and the voices follow the
   assert.equal(await a.evaluate((el) => el.muted), false);
 });
 
+test('a scenario file chosen in the picker flies its lines, its checks shown; then back to the gate by hand', async () => {
+  await page.locator('#flight').selectOption({ label: 'Scenario oxygen_test.scn' });
+  await page.waitForFunction(() => document.body.dataset.flight === 'lines');
+  await page.locator('#speed').selectOption('8');
+  await page.waitForFunction(() => /plays misc\\oxy2\.wav/.test(document.querySelector('#timeline').innerText),
+    null, { timeout: 60000 });
+  await page.waitForFunction(() => document.querySelectorAll('#checks li.passed').length >= 5);
+  assert.deepEqual(await page.locator('#checks li.failed').allInnerTexts(), []);
+  // Only the scenario's own panels are loaded: no dispatch terminal in the menu.
+  const menu = await page.locator('#open-window option').allInnerTexts();
+  assert.ok(menu.includes('Tarvox Oxygen Test') && !menu.includes('Tarvox Dispatch Terminal'), menu.join(', '));
+  await page.locator('#flight').selectOption({ label: 'By hand at the gate' });
+  await page.waitForFunction(() => document.body.dataset.flight === 'gate');
+  await page.locator('#speed').selectOption('1');
+  assert.equal(await page.locator('#checks-pane').isHidden(), true);
+  await spot('deckbar', 'FP').click();
+  await page.locator('.window[data-title="Tarvox Dispatch Terminal"] .gauge img').waitFor();
+});
+
+test('the parking brake: its button and B set and release it, and the instruments show it', async () => {
+  assert.equal(await page.locator('#brake').getAttribute('aria-pressed'), 'true');
+  await page.locator('#brake').click();
+  await page.waitForFunction(() => document.querySelector('#ac-brake').textContent === 'released');
+  assert.match(await page.locator('#timeline').innerText(), /parking brake RELEASED/);
+  await page.locator('#timeline').click();
+  await page.keyboard.press('b');
+  await page.waitForFunction(() => document.querySelector('#ac-brake').textContent === 'set');
+  assert.equal(await page.locator('#brake').getAttribute('aria-pressed'), 'true');
+});
+
 test('? shows every key, Esc closes it', async () => {
   await page.keyboard.press('?');
   await page.locator('#help').waitFor();
   const help = await page.locator('#help').innerText();
-  for (const key of ['Space', 'Page Up', 'Page Down', '[ and ]', 'M', 'Esc'])
+  for (const key of ['Space', 'Page Up', 'Page Down', '[ and ]', 'B', 'M', 'Esc'])
     assert.ok(help.includes(key), `the help names ${key}`);
   await page.keyboard.press('Escape');
   await page.locator('#help').waitFor({ state: 'hidden' });
