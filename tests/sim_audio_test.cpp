@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "assets/voicegen/accents.h"
 #include "assets/voicegen/catalogue.h"
 #include "assets/voicegen/effects.h"
 #include "assets/voicegen/soundfile.h"
@@ -318,6 +320,32 @@ TEST(VoiceEffects, LoopingSoundsAreSteadyAndEverySoundIsShortAndAudible) {
   EXPECT_EQ(voicegen::effect_for("oxygen flowing, reset/test lever").shape, voicegen::Shape::Hiss);
   EXPECT_GT(std::fabs(oxy.front()) + std::fabs(oxy[1]) + std::fabs(oxy[2]), 0.0f);
   EXPECT_GT(std::fabs(oxy.back()) + std::fabs(oxy[oxy.size() - 2]), 0.0f);
+}
+
+// An accent swaps festival's US English sounds for others of the same set: a sound festival
+// does not know would be spoken as silence or stop the batch.
+TEST(VoiceAccents, EachAccentSwapsSoundsFestivalKnows) {
+  const std::set<std::string> radio_phoneset = {"aa", "ae", "ah", "ao", "aw", "ax", "axr", "ay", "b",  "ch", "d",  "dh",
+                                       "eh", "el", "em", "en", "er", "ey", "f",  "g",  "hh", "ih", "iy", "jh",
+                                       "k",  "l",  "m",  "n",  "nx", "ng", "ow", "oy", "p",  "r",  "s",  "sh",
+                                       "t",  "th", "uh", "uw", "v",  "w",  "y",  "z",  "zh", "pau"};
+  for (const char *accent : {"es", "fr", "de", "uk"}) {
+    const std::string list = voicegen::accent_phones(accent);
+    ASSERT_GE(list.size(), 2u) << accent;
+    EXPECT_EQ(list.front(), '(');
+    EXPECT_EQ(list.back(), ')');
+    std::vector<std::string> phones;
+    for (size_t q = list.find('"'); q != std::string::npos; q = list.find('"', q + 1)) {
+      size_t end = list.find('"', q + 1);
+      phones.push_back(list.substr(q + 1, end - q - 1));
+      q = end;
+    }
+    ASSERT_GE(phones.size(), 2u) << accent;
+    EXPECT_EQ(phones.size() % 2, 0u) << accent << ": a sound without its swap";
+    for (const auto &p : phones) EXPECT_TRUE(radio_phoneset.count(p)) << accent << ": \"" << p << "\"";
+  }
+  EXPECT_EQ(voicegen::accent_phones("xx"), "");
+  EXPECT_EQ(voicegen::accent_phones(""), "");
 }
 
 // The build's voice pack: a file for every phrase, where the host looks for it.

@@ -9,8 +9,9 @@
 // OUT_DIR stands for the simulator's sound\tarvox\747 folder; each file goes to its path there
 // in lower case. --manifest lists each file with its speaker, channel and words (tab between)
 // instead, for scripts/voice_bench.sh. To try a voice: --every N speaks every Nth phrase only,
-// --voice ENGINE:VOICE:PACE:PITCH:SIZE speaks them all in that voice (ENGINE festival or
-// espeak), --channel NAME through one channel (direct, interphone, radio, cabin).
+// --voice ENGINE:VOICE:PACE:PITCH:SIZE[:ACCENT] speaks them all in that voice (ENGINE festival
+// or espeak; ACCENT es, fr, de or uk, festival only), --channel NAME through one channel
+// (direct, interphone, radio, cabin).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "assets/voicegen/accents.h"
 #include "assets/voicegen/catalogue.h"
 #include "assets/voicegen/channel.h"
 #include "assets/voicegen/effects.h"
@@ -41,7 +43,7 @@ constexpr float kSpeechPeak = 0.7f;  // one voice alone stays well below where a
 
 int usage() {
   std::fputs("usage: voicegen PHRASES.tsv OUT_DIR [--jobs N] [--espeak PROGRAM] [--festival PROGRAM]\n"
-             "               [--every N] [--voice ENGINE:VOICE:PACE:PITCH:SIZE] [--channel NAME]\n"
+             "               [--every N] [--voice ENGINE:VOICE:PACE:PITCH:SIZE[:ACCENT]] [--channel NAME]\n"
              "       voicegen PHRASES.tsv --manifest\n",
              stderr);
   return 2;
@@ -59,15 +61,17 @@ struct WorkDir {
   }
 };
 
-// "festival:kal_diphone:1.0:0:0.9"
+// "festival:kal_diphone:1.0:0:0.9", and optionally an accent: "festival:kal_diphone:1.0:0:0.9:fr"
 bool parse_voice(const std::string &spec, Speaker *out, std::string *storage) {
   std::vector<std::string> f;
   std::stringstream in(spec);
   for (std::string x; std::getline(in, x, ':');) f.push_back(x);
-  if (f.size() != 5 || (f[0] != "festival" && f[0] != "espeak")) return false;
-  *storage = f[1];
-  *out = {"tried voice", f[0] == "festival" ? Engine::Festival : Engine::Espeak, storage->c_str(),
-          std::atof(f[2].c_str()), std::atoi(f[3].c_str()), std::atof(f[4].c_str())};
+  if ((f.size() != 5 && f.size() != 6) || (f[0] != "festival" && f[0] != "espeak")) return false;
+  storage[0] = f[1];
+  storage[1] = f.size() == 6 ? f[5] : "";
+  if (!storage[1].empty() && (f[0] != "festival" || accent_phones(storage[1]).empty())) return false;
+  *out = {"tried voice", f[0] == "festival" ? Engine::Festival : Engine::Espeak, storage[0].c_str(),
+          std::atof(f[2].c_str()), std::atoi(f[3].c_str()), std::atof(f[4].c_str()), storage[1].c_str()};
   return out->pace > 0 && out->size > 0;
 }
 
@@ -95,7 +99,7 @@ int main(int argc, char **argv) {
   bool manifest = false;
   int every = 1;
   Speaker tried{};
-  std::string tried_name;
+  std::string tried_name[2];  // the voice and the accent named
   bool trying = false;
   Channel channel{};
   bool one_channel = false;
@@ -107,7 +111,7 @@ int main(int argc, char **argv) {
     else if (a == "--manifest") manifest = true;
     else if (a == "--every" && i + 1 < argc) every = std::max(1, std::atoi(argv[++i]));
     else if (a == "--voice" && i + 1 < argc) {
-      if (!parse_voice(argv[++i], &tried, &tried_name)) return usage();
+      if (!parse_voice(argv[++i], &tried, tried_name)) return usage();
       trying = true;
     } else if (a == "--channel" && i + 1 < argc) {
       if (!parse_channel(argv[++i], &channel)) return usage();
@@ -167,6 +171,7 @@ int main(int argc, char **argv) {
       u.pace = v.pace;
       u.pitch = v.pitch;
       u.size = v.size;
+      u.accent = v.accent;
       utterances.push_back(std::move(u));
     }
   }

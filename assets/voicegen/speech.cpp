@@ -1,5 +1,6 @@
 #include "assets/voicegen/speech.h"
 
+#include "assets/voicegen/accents.h"
 #include "assets/voicegen/soundfile.h"
 
 #include <fcntl.h>
@@ -104,10 +105,15 @@ void speak_festival(std::vector<Utterance *> batch, const std::string &program, 
   const std::string script = stem + ".scm";
   {
     std::ofstream out(script, std::ios::binary);
+    out << accent_hook_scheme();
     for (size_t i = 0; i < batch.size(); ++i) {
       const Utterance &u = *batch[i];
       char number[64];
       out << "(voice_" << u.voice << ")\n";
+      // Choosing the voice sets its own post-lexical rules; the accent's hook comes after them.
+      const std::string swaps = accent_phones(u.accent);
+      out << "(set! tarvox_accent '" << (swaps.empty() ? "nil" : swaps) << ")\n";
+      if (!swaps.empty()) out << "(set! postlex_rules_hooks (append postlex_rules_hooks (list tarvox_accent_apply)))\n";
       std::snprintf(number, sizeof number, "%.3f", u.size / u.pace);
       out << "(Parameter.set 'Duration_Stretch " << number << ")\n";
       if (u.pitch > 0)

@@ -20,6 +20,7 @@ struct Utterance {
   double pace = 1;    // speaking rate: above 1 faster
   int pitch = 0;      // espeak-ng's 0 to 99; festival's diphone voices: the mean pitch in Hz (0: the voice's own)
   double size = 1;    // the voice resampled: below 1 deeper and darker, above 1 higher (its pace kept)
+  std::string accent; // festival: English with this accent (accents.h), "" as the voice speaks
   Samples samples;    // filled in by speak()
   std::string error;  // why it could not be spoken
 };

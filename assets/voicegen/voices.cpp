@@ -16,8 +16,8 @@ constexpr const char *kKed = "ked_diphone";            // festvox-kdlpc16k: US E
 
 // Each speaker in a voice of their own, chosen by how well a recogniser follows it through its
 // channel (scripts/voice_bench.sh). The ground crew speaks English in the accent of its folder:
-// espeak-ng reading the English words with the sounds of Spanish, French, German or British
-// English.
+// festival's own words with the sounds a Spanish, French, German or British speaker puts in
+// their place (accents.cpp).
 constexpr Speaker kFirstOfficer{"first officer", E::Festival, kSlt, 1.0, 0, 0.9};
 constexpr Speaker kCaptain{"captain", E::Festival, kKal, 1.0, 0, 1.1};
 constexpr Speaker kCabin{"cabin", E::Festival, kSlt, 1.0, 0, 1.0};
@@ -25,11 +25,11 @@ constexpr Speaker kAtc{"ATC", E::Festival, kSlt, 1.1, 0, 0.8};
 constexpr Speaker kDispatch{"dispatch", E::Festival, kKed, 1.0, 0, 1.0};
 constexpr Speaker kRamp{"ramp", E::Festival, kKal, 1.05, 0, 0.95};
 constexpr Speaker kMaintenance{"maintenance", E::Festival, kKed, 0.95, 0, 0.92};
-constexpr Speaker kGroundUs{"ground crew (us)", E::Festival, kKal, 0.92, 0, 1.0};
-constexpr Speaker kGroundEs{"ground crew (es)", E::Espeak, "es+m7", 0.9, 45, 1.0};
-constexpr Speaker kGroundUk{"ground crew (uk)", E::Espeak, "en-gb+m7", 0.9, 40, 1.0};
-constexpr Speaker kGroundFr{"ground crew (fr)", E::Espeak, "fr+m7", 0.9, 45, 1.0};
-constexpr Speaker kGroundDe{"ground crew (de)", E::Espeak, "de+m7", 0.9, 40, 1.0};
+constexpr Speaker kGroundUs{"ground crew (us)", E::Festival, kSlt, 0.95, 0, 0.88};
+constexpr Speaker kGroundEs{"ground crew (es)", E::Festival, kSlt, 1.0, 0, 0.85, "es"};
+constexpr Speaker kGroundUk{"ground crew (uk)", E::Festival, kSlt, 1.05, 0, 0.92, "uk"};
+constexpr Speaker kGroundFr{"ground crew (fr)", E::Festival, kSlt, 1.05, 0, 0.95, "fr"};
+constexpr Speaker kGroundDe{"ground crew (de)", E::Festival, kSlt, 0.95, 0, 0.9, "de"};
 
 // The longest matching prefix wins.
 constexpr Voice kVoices[] = {

@@ -24,6 +24,7 @@ struct Speaker {
   double pace;        // 1: the engine's own rate
   int pitch;          // espeak-ng's 0 to 99; a festival diphone voice's mean pitch in Hz (0: its own)
   double size;        // below 1 deeper and darker, above 1 higher (Utterance::size)
+  const char *accent = "";  // festival: English with this accent (accents.h)
 };
 
 struct Voice {
