@@ -97,6 +97,18 @@ keep_server() {
 skip_code=77
 unavailable="$dir/wine.unavailable"
 
+# The wine server writes the registry into the prefix's files some 30 s after a change, or when
+# it ends, not when the program that changed it ends: where wineboot returns in seconds (i386
+# run natively), its files come later. Waits for them, a limit of its own.
+registry_saved() {
+  local waited=0
+  while [ ! -f "$WINEPREFIX/system.reg" ] && [ $waited -lt $((90 * TARVOX_WINE_SCALE)) ]; do
+    sleep 1
+    waited=$((waited + 1))
+  done
+  [ -f "$WINEPREFIX/system.reg" ]
+}
+
 # Whether Wine can run programs on this machine, found out within a short time of its own.
 # Where the kernel cannot run i386 programs itself and qemu-user runs them, Wine's loader
 # spins without ever making its prefix folder, so a Wine that has not made the folder (or run
@@ -133,7 +145,7 @@ probe() {
       # wineboot may end with an error while Windows' services are still setting up the
       # prefix; what counts is the prefix it leaves.
       wait $boot || true
-      [ -f "$WINEPREFIX/system.reg" ] || why="Wine started but could not make its prefix"
+      registry_saved || why="Wine started but could not make its prefix"
     fi
   fi
   if [ -n "$why" ]; then
@@ -169,13 +181,26 @@ ensure_prefix() {
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     keep_server
-    wine_run wineboot -i || [ -f "$WINEPREFIX/system.reg" ]
+    wine_run wineboot -i || true
+    registry_saved || { echo "Wine could not make its prefix in $WINEPREFIX" >&2; exit 1; }
   fi
   keep_server
-  graphics_set ||
+  local written=0
+  graphics_set || {
     wine_run reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
-  crash_dialog_set ||
+    written=1
+  }
+  crash_dialog_set || {
     wine_run reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
+    written=1
+  }
+  if [ $written = 1 ]; then
+    # Windows' services (the desktop among them) started without a graphics driver: they end
+    # with this server and start again, with the null driver, for the first program after it.
+    wineserver -k </dev/null >/dev/null 2>&1 9>&- || true
+    wineserver -w </dev/null >/dev/null 2>&1 9>&- || true
+    keep_server
+  fi
   touch "$ready"
 }
 
