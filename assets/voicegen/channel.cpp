@@ -62,10 +62,10 @@ void through_channel(Samples &s, Channel channel, uint32_t seed) {
       hiss(s, seed, 300, 3400, 0.004f, 0.0, 0.0f);
       return;
     case Channel::Radio:
-      band(s, 300, 3000);
-      compress(s, 0.15f, 3.0f);
-      drive(s, 1.5f);
-      hiss(s, seed, 400, 2800, 0.008f, 0.12, 0.08f);
+      band(s, 300, 3400);
+      compress(s, 0.2f, 2.5f);
+      drive(s, 1.2f);
+      hiss(s, seed, 400, 3000, 0.006f, 0.12, 0.08f);
       return;
     case Channel::Cabin: {
       band(s, 200, 5000);
