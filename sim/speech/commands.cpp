@@ -97,13 +97,16 @@ const SpokenCommand *command_for(const std::string &heard) {
 }
 
 std::string command_grammar(const GrammarTuning &tuning) {
-  std::string g = "#JSGF V1.0;\ngrammar captain;\npublic <said> = <command> | <other>;\n<command> = ";
+  std::string g = std::string("#JSGF V1.0;\ngrammar captain;\npublic <said> = <command>") +
+                  (tuning.fillers ? " | <other>" : "") + ";\n<command> = ";
   bool first = true;
   for (const auto &c : spoken_commands()) {
     g += (first ? "" : " | ") + std::string(c.words);
     first = false;
   }
-  g += ";\n<filler> = ";
+  g += ";\n";
+  if (!tuning.fillers) return g;
+  g += "<filler> = ";
   first = true;
   for (size_t i = 0; i < std::size(kFillers) && i < tuning.fillers; ++i) {
     g += (first ? "" : " | ") + std::string(kFillers[i]);

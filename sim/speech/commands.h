@@ -25,7 +25,7 @@ const SpokenCommand *command_for(const std::string &heard);
 // so is speech that is none).
 struct GrammarTuning {
   size_t fillers = 25;
-  double word_penalty = 0.65;  // the recogniser's word insertion probability (lower: fewer words)
+  double word_penalty = 0.2;  // the recogniser's word insertion probability (lower: fewer words)
 };
 std::string command_grammar(const GrammarTuning &tuning = {});
 // What the timeline shows for it: `says "gear down"`, or `not understood` for null.
