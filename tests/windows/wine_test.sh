@@ -127,8 +127,6 @@ probe() {
     timeout "$probe_limit" wine cmd /c exit </dev/null >/dev/null 2>&1 9>&- ||
       why="Wine did not run a program within ${probe_limit} s"
   else
-    mkdir -p "$WINEPREFIX"
-    keep_server
     rm -rf "$WINEPREFIX"
     timeout "$wine_limit" wine wineboot -i </dev/null >/dev/null 2>&1 9>&- &
     local boot=$! waited=0
