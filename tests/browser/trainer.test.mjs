@@ -146,6 +146,9 @@ async function flyUntil(until, what, seconds) {
 
 test('flown by clicks from the gate to the gate: the takeoff callouts, the approach, the shutdown', async () => {
   const said = await flyUntil((t) => /says to\\vrfo\.wav/.test(t), 'the first officer\'s takeoff callouts', 420);
+  // The README's picture: the takeoff roll, the first officer calling "rotate".
+  const shot = process.env.TARVOX_TRAINER_SCREENSHOT;
+  if (shot) await page.screenshot({ path: shot });
   for (const step of ['Press FP on the control bar', 'Right-click V1 on the dispatch terminal, 3 times',
     'Press START on the dispatch terminal when the clock\'s seconds read 23', 'Hold mask on the oxygen test panel for 3 s',
     'Press PF on the control bar', 'Open "Tarvox Flight Attendant Briefing" from the Windows menu',
@@ -173,6 +176,4 @@ test('flown by clicks from the gate to the gate: the takeoff callouts, the appro
   const failed = await page.locator('#checks li.failed').allInnerTexts();
   assert.deepEqual(failed, [], 'no expectation failed');
   assert.ok((await page.locator('#checks li.passed').count()) >= 150, 'the expectations are shown as they pass');
-  const shot = process.env.TARVOX_TRAINER_SCREENSHOT;
-  if (shot) await page.screenshot({ path: shot });
 });
