@@ -56,7 +56,8 @@ test('the picker starts the built-in day with the person as captain, the guide a
 
 // Does what the guide says, as a person reading it would; returns the step it did.
 async function act(guide) {
-  const { text, step } = guide;
+  let { text } = guide;
+  const { step } = guide;
   const times = Number((/, (\d+) times$/.exec(text) || [])[1] || 1);
   const open = /^Open "([^"]+)" from the Windows menu/.exec(text);
   if (open) {
@@ -64,6 +65,9 @@ async function act(guide) {
     // Then the spot, once the window is there.
     if (!/, then /.test(text)) return;
     await page.waitForFunction((t) => document.querySelector(`.window[data-title="${t}"] .spot.guide`), open[1]);
+    // The window had closed before the person got to it: what follows "then" is the step.
+    const rest = text.slice(text.indexOf(', then ') + ', then '.length);
+    text = rest.charAt(0).toUpperCase() + rest.slice(1);
   }
   if (/^Turn the command dial (up|down)/.test(text)) {
     const up = /dial up/.test(text);
