@@ -74,6 +74,24 @@ TEST(SpokenWords, ErrorsAreSubstitutionsInsertionsAndDeletions) {
   for (const auto &c : cases) EXPECT_EQ(speech::word_errors(c.said, c.heard), c.errors);
 }
 
+TEST(SpokenWords, ComparedAsTheDictionarySpellsThem) {
+  using W = std::vector<std::string>;
+  struct Case {
+    W words, spelt;
+  } cases[] = {
+      {{"stabiliser", "trim", "three"}, {"stabilizer", "trim", "three"}},
+      {{"autobrakes", "rto"}, {"auto", "brakes", "r", "t", "o"}},
+      {{"transponder", "ta", "ra"}, {"transponder", "t", "a", "r", "a"}},
+      {{"gear", "down"}, {"gear", "down"}},
+      {{}, {}},
+  };
+  for (const auto &c : cases) EXPECT_EQ(speech::dictionary_words(c.words), c.spelt);
+  // Both sides are spelt alike, so the word heard right counts right.
+  EXPECT_EQ(speech::word_errors(speech::dictionary_words({"autobrakes", "two"}),
+                                speech::dictionary_words({"auto", "brakes", "two"})),
+            0u);
+}
+
 #ifdef TARVOX_SPEECH
 
 std::string wav(int format, int channels, int rate, int bits, const std::string &data) {
@@ -163,6 +181,33 @@ speech::SpeakingVoice voice(const char *engine, const char *name) {
   return v;
 }
 
+TEST(CaptainEar, SpeechBesideTheCommandIsTheLoudPartOutsideItsWords) {
+  // Two seconds: a loud tone for the first 0.6 s and again from 1.0 s to 1.4 s, and room noise
+  // 40 dB down elsewhere. The command's word covers the first tone.
+  std::vector<int16_t> pcm(32000);
+  uint32_t s = 11;
+  for (size_t i = 0; i < pcm.size(); ++i) {
+    s ^= s << 13, s ^= s >> 17, s ^= s << 5;
+    const bool loud = i < 9600 || (i >= 16000 && i < 22400);
+    pcm[i] = static_cast<int16_t>(loud ? 10000 * std::sin(0.1 * static_cast<double>(i)) : static_cast<int>(s % 200) - 100);
+  }
+  const auto *check = speech::command_for("check");
+  ASSERT_NE(check, nullptr);
+  using Seg = speech::Hearing::Segment;
+  // The second tone put down as silence: 400 ms beside the command.
+  EXPECT_NEAR(speech::speech_beside_ms(pcm, {Seg{"check", 0, 59}, Seg{"<sil>", 60, 199}}, *check), 400, 20);
+  // Both tones inside the command's words: nothing beside it, the room noise is not speech.
+  EXPECT_NEAR(speech::speech_beside_ms(pcm, {Seg{"check", 0, 59}, Seg{"<sil>", 60, 99}, Seg{"check", 100, 139},
+                                             Seg{"<sil>", 140, 199}},
+                                       *check),
+              0, 20);
+  // A filler word over the second tone is beside it too.
+  EXPECT_NEAR(speech::speech_beside_ms(pcm, {Seg{"check", 0, 59}, Seg{"<sil>", 60, 99}, Seg{"the", 100, 139},
+                                             Seg{"<sil>", 140, 199}},
+                                       *check),
+              400, 20);
+}
+
 TEST(CaptainEar, HearsCommandsSpokenInGeneratedVoices) {
   struct Case {
     const char *words;
@@ -197,6 +242,17 @@ TEST(CaptainEar, RefusesSpeechThatIsNoCommand) {
   for (const char *said : {"what a lovely morning for flying", "ladies and gentlemen, welcome aboard",
                            "could you pass me the coffee please", "we are number two for departure",
                            "good night"}) {
+    SCOPED_TRACE(said);
+    std::vector<int16_t> pcm;
+    std::string error;
+    ASSERT_TRUE(speech::speak_words(said, {}, &pcm, &error)) << error;
+    speech::Understood u = ear().hear(pcm);
+    EXPECT_EQ(u.command, nullptr) << "taken for \"" << u.heard << "\"";
+  }
+  // Sentences in which the recogniser finds a command's words, with the rest of what was said put
+  // down as silence: the speech beside the command refuses them.
+  for (const char *said : {"Company message: connecting passengers on board.", "Ignition back to normal.",
+                           "United seven four seven, maintenance is on the way to the gate."}) {
     SCOPED_TRACE(said);
     std::vector<int16_t> pcm;
     std::string error;

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -15,18 +16,65 @@ std::unique_ptr<CaptainEar> CaptainEar::open(std::string *error, const GrammarTu
   RecogniserSetup setup;
   setup.grammar = command_grammar(tuning);
   setup.word_penalty = tuning.word_penalty;
+  setup.language_weight = tuning.language_weight;
   setup.extra_words = extra_pronunciations();
   auto rec = Recogniser::open(setup, error);
   if (!rec) return nullptr;
   std::unique_ptr<CaptainEar> ear(new CaptainEar);
   ear->rec_ = std::move(rec);
+  ear->tuning_ = tuning;
   return ear;
 }
 
 Understood CaptainEar::hear(const std::vector<int16_t> &pcm) {
   std::lock_guard<std::mutex> lk(mu_);
   Hearing h = rec_->hear(pcm.data(), pcm.size());
-  return {h.words, command_for(h.words), h.seconds};
+  Understood u{h.words, command_for(h.words), h.seconds, 0};
+  // Words that sound like a command inside a longer sentence: the recogniser, which knows only
+  // the commands and a few filler words, may cover the rest of the sentence with silence.
+  if (u.command) u.beside_ms = speech_beside_ms(pcm, h.segments, *u.command);
+  if (u.command && tuning_.beside_ms > 0 && u.beside_ms > tuning_.beside_ms) u.command = nullptr;
+  return u;
+}
+
+int speech_beside_ms(const std::vector<int16_t> &pcm, const std::vector<Hearing::Segment> &segments,
+                     const SpokenCommand &command) {
+  const size_t frames = pcm.size() / kFrameSamples;
+  std::vector<double> level(frames);  // dB
+  for (size_t f = 0; f < frames; ++f) {
+    double sum = 0;
+    for (size_t k = 0; k < static_cast<size_t>(kFrameSamples); ++k) {
+      const double v = pcm[f * kFrameSamples + k];
+      sum += v * v;
+    }
+    level[f] = 10 * std::log10(sum / kFrameSamples + 1);
+  }
+  const std::string words = " " + std::string(command.words) + " ";
+  std::vector<char> inside(frames, 0);
+  // The recogniser leaves out quiet before the words (its voice activity detection), so its
+  // frames count from later in the audio, by as many frames as it heard fewer than there are
+  // (a 25.6 ms window every 10 ms).
+  constexpr size_t kWindow = 410;
+  int late = 0;
+  if (!segments.empty() && pcm.size() > kWindow)
+    late = std::max(0, static_cast<int>((pcm.size() - kWindow) / kFrameSamples + 1) - (segments.back().end + 1));
+  for (const auto &s : segments) {
+    if (words.find(" " + s.word + " ") == std::string::npos) continue;
+    for (int f = std::max(0, s.start + late); f <= s.end + late && f < static_cast<int>(frames); ++f)
+      inside[static_cast<size_t>(f)] = 1;
+  }
+  std::vector<double> own;
+  for (size_t f = 0; f < frames; ++f)
+    if (inside[f]) own.push_back(level[f]);
+  if (own.empty()) return 0;
+  // Loud: within 10 dB of the command's loud frames (its 90th percentile). Room noise, a breath
+  // or the key's click stay below that, or last less than the limit.
+  std::nth_element(own.begin(), own.begin() + static_cast<long>(own.size() * 9 / 10), own.end());
+  const double loud = own[own.size() * 9 / 10] - 10;
+  int beside = 0;
+  for (size_t f = 0; f < frames; ++f)
+    if (!inside[f] && level[f] > loud) ++beside;
+  return beside * 1000 / (kListenRate / kFrameSamples);
 }
 
 CaptainEar *shared_ear(std::string *error) {

@@ -17,6 +17,7 @@ struct Understood {
   std::string heard;                      // the words the recogniser settled on
   const SpokenCommand *command = nullptr; // null: not understood
   double seconds = 0;                     // processor time
+  int beside_ms = 0;  // loud speech beside the command's words (the recogniser's silence or fillers)
 };
 
 // The recogniser on the commands' grammar; one utterance at a time from any thread.
@@ -30,6 +31,7 @@ class CaptainEar {
  private:
   std::mutex mu_;
   std::unique_ptr<Recogniser> rec_;
+  GrammarTuning tuning_;
 };
 
 // One process-wide ear, opened on first use; null (with the reason) when it cannot be.
@@ -50,6 +52,12 @@ bool speak_words(const std::string &text, const SpeakingVoice &voice, std::vecto
 
 // Audio as a page posts it: a WAV file (16-bit or float PCM, any rate, mono or stereo), or raw
 // 16-bit little-endian mono samples at kListenRate. At most `max_seconds`.
+// How long the speaker spoke beside the command's own words, in ms: frames that the recogniser
+// put down as silence or filler words, yet as loud as the command's words. Someone who said
+// "Ignition back to normal." and was heard as "ignition normal" spoke for 400 ms beside it.
+int speech_beside_ms(const std::vector<int16_t> &pcm, const std::vector<Hearing::Segment> &segments,
+                     const SpokenCommand &command);
+
 bool read_posted_audio(const std::string &body, std::vector<int16_t> *pcm, std::string *error, double max_seconds = 15);
 
 }  // namespace speech

@@ -4,7 +4,7 @@
 // sentences that are no command (lines of the phrase catalogue) and counts those taken for one.
 // Prints Markdown tables and the recogniser's processor time per utterance.
 //
-//   commandcheck PHRASES.tsv [--jobs N] [--snr DB] [--show] [--try FILLERS:WIP,...]
+//   commandcheck PHRASES.tsv [--jobs N] [--snr DB] [--show] [--try FILLERS:WIP:LW:BESIDE_MS,...]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -98,13 +98,17 @@ int main(int argc, char **argv) {
     else if (a == "--snr" && i + 1 < argc) snr = std::atof(argv[++i]);
     else if (a == "--show") show = true;
     else if (a == "--try" && i + 1 < argc) {
-      // FILLERS:WIP[,FILLERS:WIP...]: the grammar tuned several ways, on the same speech
+      // FILLERS[:WIP[:LW[:BESIDE_MS]]],...: the ear tuned several ways, on the same speech (a
+      // field left out keeps its setting)
       std::stringstream list(argv[++i]);
       for (std::string one; std::getline(list, one, ',');) {
         speech::GrammarTuning t;
-        t.fillers = static_cast<size_t>(std::atoi(one.c_str()));
-        size_t colon = one.find(':');
-        if (colon != std::string::npos) t.word_penalty = std::atof(one.c_str() + colon + 1);
+        std::stringstream fields(one);
+        std::string f;
+        if (std::getline(fields, f, ':')) t.fillers = static_cast<size_t>(std::atoi(f.c_str()));
+        if (std::getline(fields, f, ':') && !f.empty()) t.word_penalty = std::atof(f.c_str());
+        if (std::getline(fields, f, ':') && !f.empty()) t.language_weight = std::atof(f.c_str());
+        if (std::getline(fields, f, ':') && !f.empty()) t.beside_ms = std::atoi(f.c_str());
         tunings.push_back(t);
       }
     }
@@ -112,7 +116,8 @@ int main(int argc, char **argv) {
   }
   if (tunings.empty()) tunings.push_back({});
   if (catalogue_path.empty()) {
-    std::fputs("usage: commandcheck PHRASES.tsv [--jobs N] [--snr DB] [--show]\n", stderr);
+    std::fputs("usage: commandcheck PHRASES.tsv [--jobs N] [--snr DB] [--show] [--try FILLERS:WIP:LW:BESIDE_MS,...]\n",
+               stderr);
     return 2;
   }
   std::ifstream in(catalogue_path, std::ios::binary);
@@ -195,7 +200,8 @@ int main(int argc, char **argv) {
     return 1;
   }
   if (tunings.size() > 1)
-    std::printf("\n### %zu fillers, word insertion %g\n\n", tuning.fillers, tuning.word_penalty);
+    std::printf("\n### %zu fillers, word insertion %g, grammar weight %g, speech beside a command %d ms\n\n",
+                tuning.fillers, tuning.word_penalty, tuning.language_weight, tuning.beside_ms);
   std::map<std::pair<size_t, double>, Tally> quiet, noisy;
   std::map<size_t, std::pair<int, int>> accepted;  // voice: (taken for a command, sentences)
   std::vector<double> times;
@@ -211,7 +217,9 @@ int main(int argc, char **argv) {
         auto &a = accepted[it.voice];
         ++a.second;
         if (u.command) ++a.first;
-        if (show && u.command) std::printf("taken for a command: \"%s\" as \"%s\"\n", it.words.c_str(), u.heard.c_str());
+        if (show && (u.command || u.beside_ms))
+          std::printf("%s: \"%s\" as \"%s\", %d ms beside it\n", u.command ? "taken for a command" : "refused",
+                      it.words.c_str(), u.heard.c_str(), u.beside_ms);
         continue;
       }
       Tally &t = (noise ? noisy : quiet)[{it.voice, it.pace}];
@@ -220,8 +228,9 @@ int main(int argc, char **argv) {
       else if (u.command) ++t.wrong;
       else ++t.refused;
       if (show && !right)
-        std::printf("%s, pace %.2f, %s: \"%s\" heard as \"%s\"%s\n", kVoices[it.voice].name, it.pace,
-                    noise ? "noise" : "quiet", it.words.c_str(), u.heard.c_str(), u.command ? " (a wrong command)" : "");
+        std::printf("%s, pace %.2f, %s: \"%s\" heard as \"%s\"%s%s\n", kVoices[it.voice].name, it.pace,
+                    noise ? "noise" : "quiet", it.words.c_str(), u.heard.c_str(), u.command ? " (a wrong command)" : "",
+                    u.beside_ms ? (", " + std::to_string(u.beside_ms) + " ms beside it").c_str() : "");
     }
   }
   std::printf("| voice | pace | quiet: right | wrong | refused | pink noise %g dB: right | wrong | refused |\n"

@@ -23,9 +23,13 @@ const SpokenCommand *command_for(const std::string &heard);
 // for anything outside the commands, so that other speech is heard as fillers and refused.
 // `fillers` is how many filler words the loop has (fewer: a command is heard more readily, and
 // so is speech that is none).
+// The ear's other settings ride along: the recogniser's word insertion and grammar weight, and
+// how much loud speech beside the command's own words refuses it (0: none is looked for).
 struct GrammarTuning {
-  size_t fillers = 25;
-  double word_penalty = 0.2;  // the recogniser's word insertion probability (lower: fewer words)
+  size_t fillers = 12;
+  double word_penalty = 0.1;   // the recogniser's word insertion probability (lower: fewer words)
+  double language_weight = 8;  // the grammar's weight against the sounds (higher: fewer words)
+  int beside_ms = 100;         // speech beside the command longer than this: not a command
 };
 std::string command_grammar(const GrammarTuning &tuning = {});
 // What the timeline shows for it: `says "gear down"`, or `not understood` for null.

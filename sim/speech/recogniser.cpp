@@ -69,9 +69,9 @@ std::unique_ptr<Recogniser> Recogniser::open(const RecogniserSetup &setup, std::
     im.config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict", dict.c_str(),
                             nullptr);
   } else {
-    const std::string wip = std::to_string(setup.word_penalty);
+    const std::string wip = std::to_string(setup.word_penalty), lw = std::to_string(setup.language_weight);
     im.config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(), "-wip", wip.c_str(),
-                            nullptr);
+                            "-lw", lw.c_str(), nullptr);
   }
   if (!im.config) {
     *error = "the speech recogniser refused its settings";
@@ -114,6 +114,13 @@ Hearing Recogniser::finish() {
   int32 score = 0;
   Hearing h;
   h.words = tidy(ps_get_hyp(impl_->decoder, &score));
+  for (ps_seg_t *seg = ps_seg_iter(impl_->decoder); seg; seg = ps_seg_next(seg)) {
+    Hearing::Segment one;
+    one.word = ps_seg_word(seg);
+    if (size_t alt = one.word.find('('); alt != std::string::npos && alt > 0) one.word.resize(alt);  // "data(2)"
+    ps_seg_frames(seg, &one.start, &one.end);
+    h.segments.push_back(std::move(one));
+  }
   h.seconds = cpu_seconds() - impl_->started;
   return h;
 }

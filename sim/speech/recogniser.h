@@ -11,6 +11,7 @@
 namespace speech {
 
 constexpr int kListenRate = 16000;
+constexpr int kFrameSamples = kListenRate / 100;  // the recogniser's 10 ms frame step
 
 struct RecogniserSetup {
   std::string model_dir = "/usr/share/pocketsphinx/model/en-us";  // en-us/, en-us.lm.bin, the dictionary
@@ -18,11 +19,19 @@ struct RecogniserSetup {
   std::string dictionary;  // pronunciations in the CMU dictionary's form; empty: the model's own
   std::vector<std::pair<std::string, std::string>> extra_words;  // word, phones ("P R IY F L AY T")
   double word_penalty = 0.65;  // each word's insertion probability (the library's -wip)
+  double language_weight = 6.5;  // the grammar's weight against the sounds (-lw; the library's default)
 };
 
 struct Hearing {
   std::string words;  // what was heard, lower case, one space between words ("" for nothing)
   double seconds = 0; // processor time of the decoding
+  // Where each word lies in the audio, in order ("<sil>", "(NULL)", "[NOISE]" and the like for
+  // the stretches between words; a word's other pronunciation is named as the word).
+  struct Segment {
+    std::string word;
+    int start = 0, end = 0;  // frames of kFrameSamples, inclusive
+  };
+  std::vector<Segment> segments;
 };
 
 class Recogniser {
