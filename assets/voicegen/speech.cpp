@@ -11,9 +11,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <utility>
 
 extern char **environ;
 
@@ -90,6 +92,25 @@ void speak_espeak(Utterance &u, const std::string &program, const std::string &s
   if (u.error.empty()) take(u, wav, program);
 }
 
+// Words that festival would read otherwise than a crew says them, each rewritten to a form it
+// reads right: "TA/RA" is read "TA slash R A" where a crew says the four letters; "autobrakes"
+// gets the "a" of "father" ("auto brakes" keeps the "o" of "auto"); the British "stabiliser"
+// rhymes with "fizz" (the American spelling gives the "eye" of "stabilize").
+constexpr std::pair<const char *, const char *> kReadAs[] = {
+    {"TA/RA", "T-A-R-A"},
+    {"Autobrake", "Auto brake"},
+    {"autobrake", "auto brake"},
+    {"Stabiliser", "Stabilizer"},
+    {"stabiliser", "stabilizer"},
+};
+
+std::string read_as(std::string words) {
+  for (const auto &[written, said] : kReadAs)
+    for (size_t at = 0; (at = words.find(written, at)) != std::string::npos; at += std::strlen(said))
+      words.replace(at, std::strlen(written), said);
+  return words;
+}
+
 std::string scheme_string(const std::string &s) {
   std::string out = "\"";
   for (char c : s) {
@@ -119,7 +140,7 @@ void speak_festival(std::vector<Utterance *> batch, const std::string &program, 
       if (u.pitch > 0)
         out << "(set! int_lr_params '((target_f0_mean " << u.pitch << ") (target_f0_std " << u.pitch / 7
             << ") (model_f0_mean 170) (model_f0_std 34)))\n";
-      out << "(utt.save.wave (utt.synth (Utterance Text " << scheme_string(u.words) << ")) "
+      out << "(utt.save.wave (utt.synth (Utterance Text " << scheme_string(read_as(u.words)) << ")) "
           << scheme_string(stem + "_" + std::to_string(i) + ".wav") << " 'riff)\n";
     }
     if (!out) {

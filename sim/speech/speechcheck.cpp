@@ -23,7 +23,8 @@ namespace {
 
 struct Line {
   std::string file, who, channel, words;
-  size_t said = 0, errors = 0;
+  size_t said = 0, errors = 0;                        // the words as the dictionary spells them
+  size_t said_as_written = 0, errors_as_written = 0;  // as the catalogue writes them
   std::string heard, error;
 };
 
@@ -90,9 +91,12 @@ int main(int argc, char **argv) {
       s.resize(s.size() + pad, 0.0f);
       auto pcm = speech::to_listen_rate(s, voicegen::kRate, static_cast<uint32_t>(i + 1));
       l.heard = rec->hear(pcm.data(), pcm.size()).words;
-      auto said = speech::spoken_words(l.words);
-      l.said = said.size();
-      l.errors = speech::word_errors(said, speech::spoken_words(l.heard));
+      const auto said = speech::spoken_words(l.words), heard = speech::spoken_words(l.heard);
+      const auto said_spelt = speech::dictionary_words(said);
+      l.said = said_spelt.size();
+      l.errors = speech::word_errors(said_spelt, speech::dictionary_words(heard));
+      l.said_as_written = said.size();
+      l.errors_as_written = speech::word_errors(said, heard);
     }
   };
   std::vector<std::thread> pool;
@@ -121,5 +125,11 @@ int main(int argc, char **argv) {
   for (const auto &[k, t] : by_channel)
     std::printf("| %s | %zu | %zu | %.1f%% |\n", k.c_str(), t.lines, t.words, t.rate());
   std::printf("| **all** | %zu | %zu | **%.1f%%** |\n", all.lines, all.words, all.rate());
+  size_t written = 0, written_errors = 0;
+  for (const auto &l : lines) written += l.said_as_written, written_errors += l.errors_as_written;
+  std::printf("\nWords compared as the recogniser's dictionary spells them (\"stabiliser\" as \"stabilizer\", "
+              "\"autobrakes\" as \"auto brakes\", \"APU\" as \"a p u\"); compared as the catalogue writes them: "
+              "%.1f%% over all.\n",
+              written ? 100.0 * static_cast<double>(written_errors) / static_cast<double>(written) : 0.0);
   return 0;
 }

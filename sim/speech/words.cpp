@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace speech {
 
@@ -32,7 +33,41 @@ void number_words(const std::string &digits, std::vector<std::string> &out) {
   }
 }
 
+// The crew's words that the dictionary spells otherwise, or lacks and has as parts, and the
+// abbreviations the voices read letter by letter.
+constexpr std::pair<const char *, const char *> kDictionarySpelling[] = {
+    {"stabiliser", "stabilizer"},   {"pressurise", "pressurize"},   {"autobrake", "auto brake"},
+    {"autobrakes", "auto brakes"},  {"speedbrake", "speed brake"},  {"speedbrakes", "speed brakes"},
+    {"walkaround", "walk around"},  {"pushback", "push back"},      {"preflight", "pre flight"},
+    {"apu", "a p u"},  {"atc", "a t c"},  {"rto", "r t o"},  {"gps", "g p s"},  {"klm", "k l m"},
+    {"ta", "t a"},     {"ra", "r a"},      {"seatbelt", "seat belt"},  {"seatbelts", "seat belts"},
+};
+
 }  // namespace
+
+std::vector<std::string> dictionary_words(const std::vector<std::string> &words) {
+  std::vector<std::string> out;
+  for (const auto &w : words) {
+    const char *as = nullptr;
+    for (const auto &[written, spelt] : kDictionarySpelling)
+      if (w == written) as = spelt;
+    if (!as) {
+      out.push_back(w);
+      continue;
+    }
+    std::string part;
+    for (const char *p = as;; ++p) {
+      if (*p == ' ' || !*p) {
+        out.push_back(part);
+        part.clear();
+        if (!*p) break;
+      } else {
+        part += *p;
+      }
+    }
+  }
+  return out;
+}
 
 std::vector<std::string> spoken_words(const std::string &text) {
   std::vector<std::string> out;
