@@ -75,6 +75,7 @@ void add_pink(std::vector<int16_t> &pcm, double snr_db, uint32_t seed) {
 
 struct Tally {
   int right = 0, wrong = 0, refused = 0;
+  int said_otherwise = 0;  // of the right: heard as another way of saying the same input
   int all() const { return right + wrong + refused; }
 };
 
@@ -223,13 +224,18 @@ int main(int argc, char **argv) {
         continue;
       }
       Tally &t = (noise ? noisy : quiet)[{it.voice, it.pace}];
-      const bool right = u.command && std::string(u.command->words) == it.words;
+      // Right: the input the command is. "checked" heard as "check" is the same step of the dial,
+      // and "wing anti ice off" heard as "wing anti ice on" the same click on the same toggle.
+      const speech::SpokenCommand &meant = commands[static_cast<size_t>(it.command)];
+      const bool right = u.command && std::string(u.command->panel) == meant.panel &&
+                         std::string(u.command->spot) == meant.spot;
+      if (right && std::string(u.command->words) != meant.words) ++t.said_otherwise;
       if (right) ++t.right;
       else if (u.command) ++t.wrong;
       else ++t.refused;
-      if (show && !right)
+      if (show && (!right || std::string(u.command->words) != meant.words))
         std::printf("%s, pace %.2f, %s: \"%s\" heard as \"%s\"%s%s\n", kVoices[it.voice].name, it.pace,
-                    noise ? "noise" : "quiet", it.words.c_str(), u.heard.c_str(), u.command ? " (a wrong command)" : "",
+                    noise ? "noise" : "quiet", it.words.c_str(), u.heard.c_str(), !u.command ? "" : right ? " (the same input)" : " (a wrong command)",
                     u.beside_ms ? (", " + std::to_string(u.beside_ms) + " ms beside it").c_str() : "");
     }
   }
@@ -243,10 +249,14 @@ int main(int argc, char **argv) {
                 n.refused);
     q_all.right += q.right, q_all.wrong += q.wrong, q_all.refused += q.refused;
     n_all.right += n.right, n_all.wrong += n.wrong, n_all.refused += n.refused;
+    q_all.said_otherwise += q.said_otherwise, n_all.said_otherwise += n.said_otherwise;
   }
   std::printf("| **all** (%d commands each) | | **%s** | %d | %d | **%s** | %d | %d |\n", q_all.all(),
               percent(q_all.right, q_all.all()).c_str(), q_all.wrong, q_all.refused,
               percent(n_all.right, n_all.all()).c_str(), n_all.wrong, n_all.refused);
+  std::printf("\nRight is the input the command is: of the right, %d in quiet and %d in noise were heard as\n"
+              "another way of saying the same input (\"check\" for \"checked\", \"on\" for \"off\" of a toggle).\n",
+              q_all.said_otherwise, n_all.said_otherwise);
   int taken = 0, sentences = 0;
   std::printf("\n| voice | sentences that are no command | taken for a command |\n|---|---|---|\n");
   for (const auto &[v, a] : accepted) {
