@@ -267,6 +267,24 @@ TEST(CaptainEar, RefusesSpeechThatIsNoCommand) {
   EXPECT_EQ(ear().hear(quiet).command, nullptr);
 }
 
+TEST(CaptainEar, HearsACommandWithLongQuietAroundIt) {
+  // The talk key held a while before and after the words: the quiet the recogniser leaves out
+  // must not put the speech beside the command's words out of step.
+  std::vector<int16_t> said, pcm;
+  std::string error;
+  ASSERT_TRUE(speech::speak_words("gear down", {}, &said, &error)) << error;
+  uint32_t s = 5;
+  auto quiet = [&](size_t n) {
+    for (size_t i = 0; i < n; ++i) s ^= s << 13, s ^= s >> 17, s ^= s << 5, pcm.push_back(static_cast<int16_t>(s % 16) - 8);
+  };
+  quiet(8000);
+  pcm.insert(pcm.end(), said.begin(), said.end());
+  quiet(24000);
+  speech::Understood u = ear().hear(pcm);
+  ASSERT_NE(u.command, nullptr) << "heard \"" << u.heard << "\", " << u.beside_ms << " ms beside it";
+  EXPECT_STREQ(u.command->words, "gear down");
+}
+
 TEST(CaptainEar, HearsAWavAsThePagePostsIt) {
   // The page records at the audio device's rate and sends 16-bit WAV at 16 kHz; a browser's
   // own rate, 48 kHz float, is taken too.

@@ -26,8 +26,39 @@ std::unique_ptr<CaptainEar> CaptainEar::open(std::string *error, const GrammarTu
   return ear;
 }
 
-Understood CaptainEar::hear(const std::vector<int16_t> &pcm) {
+namespace {
+
+// The speech with at most a quarter second of what is before and after it. The recogniser's
+// voice activity detection leaves out longer quiet, and what it leaves out at the end would
+// put its frames out of step with the audio's.
+std::vector<int16_t> trimmed(const std::vector<int16_t> &pcm) {
+  const size_t frames = pcm.size() / kFrameSamples;
+  std::vector<double> level(frames);
+  double top = 0;
+  for (size_t f = 0; f < frames; ++f) {
+    double sum = 0;
+    for (size_t k = 0; k < static_cast<size_t>(kFrameSamples); ++k) {
+      const double v = pcm[f * kFrameSamples + k];
+      sum += v * v;
+    }
+    level[f] = 10 * std::log10(sum / kFrameSamples + 1);
+    top = std::max(top, level[f]);
+  }
+  size_t first = frames, last = 0;
+  for (size_t f = 0; f < frames; ++f)
+    if (level[f] > top - 25) first = std::min(first, f), last = f;
+  if (first >= frames) return pcm;
+  constexpr size_t kMargin = 25;  // frames: a quarter second
+  const size_t from = (first > kMargin ? first - kMargin : 0) * kFrameSamples;
+  const size_t to = std::min(pcm.size(), (last + 1 + kMargin) * kFrameSamples);
+  return std::vector<int16_t>(pcm.begin() + static_cast<long>(from), pcm.begin() + static_cast<long>(to));
+}
+
+}  // namespace
+
+Understood CaptainEar::hear(const std::vector<int16_t> &whole) {
   std::lock_guard<std::mutex> lk(mu_);
+  const std::vector<int16_t> pcm = trimmed(whole);
   Hearing h = rec_->hear(pcm.data(), pcm.size());
   Understood u{h.words, command_for(h.words), h.seconds, 0};
   // Words that sound like a command inside a longer sentence: the recogniser, which knows only
