@@ -28,22 +28,27 @@ std::unique_ptr<CaptainEar> CaptainEar::open(std::string *error, const GrammarTu
 
 namespace {
 
-// The speech with at most a quarter second of what is before and after it. The recogniser's
-// voice activity detection leaves out longer quiet, and what it leaves out at the end would
-// put its frames out of step with the audio's.
-std::vector<int16_t> trimmed(const std::vector<int16_t> &pcm) {
-  const size_t frames = pcm.size() / kFrameSamples;
-  std::vector<double> level(frames);
-  double top = 0;
-  for (size_t f = 0; f < frames; ++f) {
+// Each 10 ms frame's level in dB.
+std::vector<double> frame_levels(const std::vector<int16_t> &pcm) {
+  std::vector<double> level(pcm.size() / kFrameSamples);
+  for (size_t f = 0; f < level.size(); ++f) {
     double sum = 0;
     for (size_t k = 0; k < static_cast<size_t>(kFrameSamples); ++k) {
       const double v = pcm[f * kFrameSamples + k];
       sum += v * v;
     }
     level[f] = 10 * std::log10(sum / kFrameSamples + 1);
-    top = std::max(top, level[f]);
   }
+  return level;
+}
+
+// The speech with at most a quarter second of what is before and after it. The recogniser's
+// voice activity detection leaves out longer quiet, and what it leaves out at the end would
+// put its frames out of step with the audio's.
+std::vector<int16_t> trimmed(const std::vector<int16_t> &pcm) {
+  const std::vector<double> level = frame_levels(pcm);
+  const size_t frames = level.size();
+  const double top = frames ? *std::max_element(level.begin(), level.end()) : 0;
   size_t first = frames, last = 0;
   for (size_t f = 0; f < frames; ++f)
     if (level[f] > top - 25) first = std::min(first, f), last = f;
@@ -70,16 +75,8 @@ Understood CaptainEar::hear(const std::vector<int16_t> &whole) {
 
 int speech_beside_ms(const std::vector<int16_t> &pcm, const std::vector<Hearing::Segment> &segments,
                      const SpokenCommand &command) {
-  const size_t frames = pcm.size() / kFrameSamples;
-  std::vector<double> level(frames);  // dB
-  for (size_t f = 0; f < frames; ++f) {
-    double sum = 0;
-    for (size_t k = 0; k < static_cast<size_t>(kFrameSamples); ++k) {
-      const double v = pcm[f * kFrameSamples + k];
-      sum += v * v;
-    }
-    level[f] = 10 * std::log10(sum / kFrameSamples + 1);
-  }
+  const std::vector<double> level = frame_levels(pcm);
+  const size_t frames = level.size();
   const std::string words = " " + std::string(command.words) + " ";
   std::vector<char> inside(frames, 0);
   // The recogniser leaves out quiet before the words (its voice activity detection), so its
