@@ -239,19 +239,11 @@ TEST(CaptainEar, HearsCommandsSpokenInGeneratedVoices) {
 }
 
 TEST(CaptainEar, RefusesSpeechThatIsNoCommand) {
+  // The last three are sentences in which the recogniser finds a command's words, with the rest
+  // of what was said put down as silence: the speech beside the command refuses them.
   for (const char *said : {"what a lovely morning for flying", "ladies and gentlemen, welcome aboard",
                            "could you pass me the coffee please", "we are number two for departure",
-                           "good night"}) {
-    SCOPED_TRACE(said);
-    std::vector<int16_t> pcm;
-    std::string error;
-    ASSERT_TRUE(speech::speak_words(said, {}, &pcm, &error)) << error;
-    speech::Understood u = ear().hear(pcm);
-    EXPECT_EQ(u.command, nullptr) << "taken for \"" << u.heard << "\"";
-  }
-  // Sentences in which the recogniser finds a command's words, with the rest of what was said put
-  // down as silence: the speech beside the command refuses them.
-  for (const char *said : {"Company message: connecting passengers on board.", "Ignition back to normal.",
+                           "good night", "Company message: connecting passengers on board.", "Ignition back to normal.",
                            "United seven four seven, maintenance is on the way to the gate."}) {
     SCOPED_TRACE(said);
     std::vector<int16_t> pcm;
