@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # How well the captain's spoken commands are heard (a benchmark, not a test): every command of
-# the grammar spoken by four generated voices (festival's slt, kal and ked, espeak-ng) at two
-# paces, heard quiet and in pink noise (20 dB below the speech unless --snr says otherwise),
-# and sentences that are no command (lines of the phrase catalogue) counted when taken for one.
+# the grammar spoken by six generated voices (festival's slt, kal and ked, flite's rms and awb,
+# espeak-ng) at two paces, heard quiet and in pink noise (20 dB below the speech unless --snr
+# says otherwise), and sentences that are no command (lines of the phrase catalogue) counted when taken for one.
 # Prints Markdown tables (README, "The captain's voice") and the recogniser's processor time per
 # utterance, which is what stands between letting go of the talk key and the command.
 #

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <cctype>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "assets/voicegen/catalogue.h"
 #include "assets/voicegen/effects.h"
 #include "assets/voicegen/soundfile.h"
+#include "assets/voicegen/speech.h"
 #include "host/profile.h"
 #include "sim/audio.h"
 #include "tests/support/harness.h"
@@ -322,13 +324,18 @@ TEST(VoiceEffects, LoopingSoundsAreSteadyAndEverySoundIsShortAndAudible) {
   EXPECT_GT(std::fabs(oxy.back()) + std::fabs(oxy[oxy.size() - 2]), 0.0f);
 }
 
-// An accent swaps festival's US English sounds for others of the same set: a sound festival
-// does not know would be spoken as silence or stop the batch.
+// Festival's US English sounds: any other would be spoken as silence or stop the batch.
+const std::set<std::string> &festival_phones() {
+  static const std::set<std::string> phones = {"aa", "ae", "ah", "ao", "aw", "ax", "axr", "ay", "b",  "ch", "d",  "dh",
+                                               "eh", "el", "em", "en", "er", "ey", "f",  "g",  "hh", "ih", "iy", "jh",
+                                               "k",  "l",  "m",  "n",  "nx", "ng", "ow", "oy", "p",  "r",  "s",  "sh",
+                                               "t",  "th", "uh", "uw", "v",  "w",  "y",  "z",  "zh", "pau"};
+  return phones;
+}
+
+// An accent swaps festival's US English sounds for others of the same set.
 TEST(VoiceAccents, EachAccentSwapsSoundsFestivalKnows) {
-  const std::set<std::string> radio_phoneset = {"aa", "ae", "ah", "ao", "aw", "ax", "axr", "ay", "b",  "ch", "d",  "dh",
-                                       "eh", "el", "em", "en", "er", "ey", "f",  "g",  "hh", "ih", "iy", "jh",
-                                       "k",  "l",  "m",  "n",  "nx", "ng", "ow", "oy", "p",  "r",  "s",  "sh",
-                                       "t",  "th", "uh", "uw", "v",  "w",  "y",  "z",  "zh", "pau"};
+  const std::set<std::string> &radio_phoneset = festival_phones();
   for (const char *accent : {"es", "fr", "de", "uk"}) {
     const std::string list = voicegen::accent_phones(accent);
     ASSERT_GE(list.size(), 2u) << accent;
@@ -346,6 +353,34 @@ TEST(VoiceAccents, EachAccentSwapsSoundsFestivalKnows) {
   }
   EXPECT_EQ(voicegen::accent_phones("xx"), "");
   EXPECT_EQ(voicegen::accent_phones(""), "");
+}
+
+// The words festival is taught: each a lexicon entry of syllables in its own sounds, each
+// syllable with a stress of 0 or 1, and exactly one stressed.
+TEST(VoiceLexicon, EveryWordIsSpeltInSoundsFestivalKnows) {
+  const std::string scheme = voicegen::lexicon_scheme();
+  std::istringstream lines(scheme);
+  int entries = 0;
+  for (std::string line; std::getline(lines, line);) {
+    SCOPED_TRACE(line);
+    ASSERT_EQ(line.rfind("(lex.add.entry '(\"", 0), 0u);
+    ++entries;
+    int stressed = 0, syllables = 0;
+    // A syllable: "(" and its sounds, ")" and its stress.
+    for (size_t open = line.find('(', line.find(" nil ")); open != std::string::npos; open = line.find('(', open + 1)) {
+      if (!std::islower(static_cast<unsigned char>(line[open + 1]))) continue;
+      size_t close = line.find(')', open);
+      std::istringstream phones(line.substr(open + 1, close - open - 1));
+      for (std::string ph; phones >> ph;) EXPECT_TRUE(festival_phones().count(ph)) << "\"" << ph << "\"";
+      const char stress = line[close + 2];
+      EXPECT_TRUE(stress == '0' || stress == '1');
+      stressed += stress == '1';
+      ++syllables;
+    }
+    EXPECT_GT(syllables, 0);
+    EXPECT_EQ(stressed, 1);
+  }
+  EXPECT_GE(entries, 5);
 }
 
 // The build's voice pack: a file for every phrase, where the host looks for it.

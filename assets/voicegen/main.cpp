@@ -1,16 +1,16 @@
 // voicegen: the generated voice pack. Reads the phrase catalogue and writes one WAV file per
-// phrase: words spoken by festival or espeak-ng in the voice of whoever says them (voices.cpp),
+// phrase: words spoken by festival, flite or espeak-ng in the voice of whoever says them (voices.cpp),
 // through their channel (channel.cpp), sounds in parentheses made from tones and noise
 // (effects.cpp).
 //
-//   voicegen PHRASES.tsv OUT_DIR [--jobs N] [--espeak PROGRAM] [--festival PROGRAM]
+//   voicegen PHRASES.tsv OUT_DIR [--jobs N] [--espeak PROGRAM] [--festival PROGRAM] [--flite PROGRAM]
 //   voicegen PHRASES.tsv --manifest
 //
 // OUT_DIR stands for the simulator's sound\tarvox\747 folder; each file goes to its path there
 // in lower case. --manifest lists each file with its speaker, channel and words (tab between)
 // instead, for scripts/voice_bench.sh. To try a voice: --every N speaks every Nth phrase only,
-// --voice ENGINE:VOICE:PACE:PITCH:SIZE[:ACCENT] speaks them all in that voice (ENGINE festival
-// or espeak; ACCENT es, fr, de or uk, festival only), --channel NAME through one channel
+// --voice ENGINE:VOICE:PACE:PITCH:SIZE[:ACCENT] speaks them all in that voice (ENGINE festival,
+// flite or espeak; ACCENT es, fr, de or uk, festival only), --channel NAME through one channel
 // (direct, interphone, radio, cabin).
 #include <stdlib.h>
 #include <unistd.h>
@@ -42,7 +42,7 @@ constexpr double kGapSeconds = 0.15;  // between a sound and the words after it
 constexpr float kSpeechPeak = 0.7f;  // one voice alone stays well below where a mix is softened
 
 int usage() {
-  std::fputs("usage: voicegen PHRASES.tsv OUT_DIR [--jobs N] [--espeak PROGRAM] [--festival PROGRAM]\n"
+  std::fputs("usage: voicegen PHRASES.tsv OUT_DIR [--jobs N] [--espeak PROGRAM] [--festival PROGRAM] [--flite PROGRAM]\n"
              "               [--every N] [--voice ENGINE:VOICE:PACE:PITCH:SIZE[:ACCENT]] [--channel NAME]\n"
              "       voicegen PHRASES.tsv --manifest\n",
              stderr);
@@ -66,11 +66,11 @@ bool parse_voice(const std::string &spec, Speaker *out, std::string *storage) {
   std::vector<std::string> f;
   std::stringstream in(spec);
   for (std::string x; std::getline(in, x, ':');) f.push_back(x);
-  if ((f.size() != 5 && f.size() != 6) || (f[0] != "festival" && f[0] != "espeak")) return false;
+  if ((f.size() != 5 && f.size() != 6) || (f[0] != "festival" && f[0] != "espeak" && f[0] != "flite")) return false;
   storage[0] = f[1];
   storage[1] = f.size() == 6 ? f[5] : "";
   if (!storage[1].empty() && (f[0] != "festival" || accent_phones(storage[1]).empty())) return false;
-  *out = {"tried voice", f[0] == "festival" ? Engine::Festival : Engine::Espeak, storage[0].c_str(),
+  *out = {"tried voice", f[0] == "festival" ? Engine::Festival : f[0] == "flite" ? Engine::Flite : Engine::Espeak, storage[0].c_str(),
           std::atof(f[2].c_str()), std::atoi(f[3].c_str()), std::atof(f[4].c_str()), storage[1].c_str()};
   return out->pace > 0 && out->size > 0;
 }
@@ -108,6 +108,7 @@ int main(int argc, char **argv) {
     if (a == "--jobs" && i + 1 < argc) jobs = std::atoi(argv[++i]);
     else if (a == "--espeak" && i + 1 < argc) programs.espeak = argv[++i];
     else if (a == "--festival" && i + 1 < argc) programs.festival = argv[++i];
+    else if (a == "--flite" && i + 1 < argc) programs.flite = argv[++i];
     else if (a == "--manifest") manifest = true;
     else if (a == "--every" && i + 1 < argc) every = std::max(1, std::atoi(argv[++i]));
     else if (a == "--voice" && i + 1 < argc) {

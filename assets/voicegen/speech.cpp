@@ -111,6 +111,40 @@ std::string read_as(std::string words) {
   return words;
 }
 
+void speak_flite(Utterance &u, const std::string &program, const std::string &stem) {
+  const std::string text = stem + ".txt", wav = stem + ".wav";
+  {
+    std::ofstream out(text, std::ios::binary);
+    out << read_as(u.words) << '\n';
+    if (!out) {
+      u.error = "cannot write " + text;
+      return;
+    }
+  }
+  char stretch[64];
+  std::snprintf(stretch, sizeof stretch, "duration_stretch=%.3f", u.size / u.pace);
+  std::vector<std::string> args = {"-voice", u.voice, "--setf", stretch};
+  if (u.pitch > 0) args.insert(args.end(), {"--setf", "int_f0_target_mean=" + std::to_string(u.pitch)});
+  args.insert(args.end(), {"-f", text, "-o", wav});
+  u.error = run(program, args);
+  if (u.error.empty()) take(u, wav, program);
+}
+
+// Words festival's lexicon lacks and its letter-to-sound rules get wrong, as the crew says them
+// (festival's US phones, each syllable with its stress): "altimeters" came out "AL-ta-meeters",
+// "merci" as "m-r-chee", "gracias" with the "ch" of "church".
+constexpr std::pair<const char *, const char *> kLexicon[] = {
+    {"altimeters", "((ae l) 0) ((t ih) 1) ((m ax) 0) ((t er z) 0)"},
+    {"altimeter", "((ae l) 0) ((t ih) 1) ((m ax) 0) ((t er) 0)"},
+    {"merci", "((m eh r) 0) ((s iy) 1)"},
+    {"gracias", "((g r aa) 1) ((s iy) 0) ((aa s) 0)"},
+    {"danke", "((d aa ng) 1) ((k ax) 0)"},
+    {"hallo", "((hh aa) 0) ((l ow) 1)"},
+    {"mumbai", "((m uh m) 0) ((b ay) 1)"},
+    {"recife", "((r eh) 0) ((s iy) 1) ((f iy) 0)"},
+    {"christchurch", "((k r ay s t) 1) ((ch er ch) 0)"},
+};
+
 std::string scheme_string(const std::string &s) {
   std::string out = "\"";
   for (char c : s) {
@@ -130,7 +164,7 @@ void speak_festival(std::vector<Utterance *> batch, const std::string &program, 
     for (size_t i = 0; i < batch.size(); ++i) {
       const Utterance &u = *batch[i];
       char number[64];
-      out << "(voice_" << u.voice << ")\n";
+      out << "(voice_" << u.voice << ")\n" << lexicon_scheme();
       // Choosing the voice sets its own post-lexical rules; the accent's hook comes after them.
       const std::string swaps = accent_phones(u.accent);
       out << "(set! tarvox_accent '" << (swaps.empty() ? "nil" : swaps) << ")\n";
@@ -160,6 +194,13 @@ void speak_festival(std::vector<Utterance *> batch, const std::string &program, 
 
 }  // namespace
 
+std::string lexicon_scheme() {
+  std::string out;
+  for (const auto &[word, syllables] : kLexicon)
+    out += std::string("(lex.add.entry '(\"") + word + "\" nil (" + syllables + ")))\n";
+  return out;
+}
+
 bool speak(std::vector<Utterance> &utterances, const Programs &programs, const std::string &work_dir, int jobs) {
   jobs = std::max(1, jobs);
   std::vector<std::function<void()>> tasks;
@@ -175,6 +216,8 @@ bool speak(std::vector<Utterance> &utterances, const Programs &programs, const s
   for (size_t i = 0; i < utterances.size(); ++i)
     if (utterances[i].engine == Engine::Espeak)
       tasks.push_back([&, i] { speak_espeak(utterances[i], programs.espeak, work_dir + "/u" + std::to_string(i)); });
+    else if (utterances[i].engine == Engine::Flite)
+      tasks.push_back([&, i] { speak_flite(utterances[i], programs.flite, work_dir + "/u" + std::to_string(i)); });
 
   std::atomic<size_t> next{0};
   auto worker = [&] {

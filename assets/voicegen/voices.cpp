@@ -12,19 +12,21 @@ using E = Engine;
 
 constexpr const char *kSlt = "cmu_us_slt_arctic_hts";  // festvox-us-slt-hts: US English, female
 constexpr const char *kKal = "kal_diphone";            // festvox-kallpc16k: US English, male
-constexpr const char *kKed = "ked_diphone";            // festvox-kdlpc16k: US English, male
+constexpr const char *kRms = "rms";                    // flite: US English, male
+constexpr const char *kAwb = "awb";                    // flite: Scottish English, male
 
 // Each speaker in a voice of their own, chosen by how well a recogniser follows it through its
-// channel (scripts/voice_bench.sh). The ground crew speaks English in the accent of its folder:
+// channel (scripts/voice_bench.sh). Flite's rms keeps its words through every channel; it
+// speaks at its own pitch only, so dispatch is the same voice made smaller. The ground crew speaks English in the accent of its folder:
 // festival's own words with the sounds a Spanish, French, German or British speaker puts in
 // their place (accents.cpp).
-constexpr Speaker kFirstOfficer{"first officer", E::Festival, kSlt, 1.0, 0, 0.9};
-constexpr Speaker kCaptain{"captain", E::Festival, kKal, 1.0, 0, 1.1};
+constexpr Speaker kFirstOfficer{"first officer", E::Festival, kSlt, 1.0, 0, 0.85};
+constexpr Speaker kCaptain{"captain", E::Flite, kRms, 1.0, 0, 1.0};
 constexpr Speaker kCabin{"cabin", E::Festival, kSlt, 1.0, 0, 1.0};
 constexpr Speaker kAtc{"ATC", E::Festival, kSlt, 1.1, 0, 0.8};
-constexpr Speaker kDispatch{"dispatch", E::Festival, kKed, 1.0, 0, 1.0};
+constexpr Speaker kDispatch{"dispatch", E::Flite, kRms, 1.05, 0, 1.1};
 constexpr Speaker kRamp{"ramp", E::Festival, kKal, 1.05, 0, 0.95};
-constexpr Speaker kMaintenance{"maintenance", E::Festival, kKed, 0.95, 0, 0.92};
+constexpr Speaker kMaintenance{"maintenance", E::Flite, kAwb, 1.0, 0, 1.0};
 constexpr Speaker kGroundUs{"ground crew (us)", E::Festival, kSlt, 0.95, 0, 0.88};
 constexpr Speaker kGroundEs{"ground crew (es)", E::Festival, kSlt, 1.0, 0, 0.85, "es"};
 constexpr Speaker kGroundUk{"ground crew (uk)", E::Festival, kSlt, 1.05, 0, 0.92, "uk"};

@@ -20,9 +20,9 @@ const char *channel_name(Channel c);
 struct Speaker {
   const char *who;
   Engine engine;
-  const char *voice;  // espeak-ng -v, or festival's voice
+  const char *voice;  // espeak-ng -v, festival's or flite's voice
   double pace;        // 1: the engine's own rate
-  int pitch;          // espeak-ng's 0 to 99; a festival diphone voice's mean pitch in Hz (0: its own)
+  int pitch;          // espeak-ng's 0 to 99; a festival diphone voice's or flite's slt mean pitch in Hz (0: its own)
   double size;        // below 1 deeper and darker, above 1 higher (Utterance::size)
   const char *accent = "";  // festival: English with this accent (accents.h)
 };

@@ -128,7 +128,9 @@ bool speak_words(const std::string &text, const SpeakingVoice &voice, std::vecto
   }
   std::vector<voicegen::Utterance> said(1);
   said[0].words = text;
-  said[0].engine = voice.engine == "espeak" ? voicegen::Engine::Espeak : voicegen::Engine::Festival;
+  said[0].engine = voice.engine == "espeak"  ? voicegen::Engine::Espeak
+                   : voice.engine == "flite" ? voicegen::Engine::Flite
+                                             : voicegen::Engine::Festival;
   said[0].voice = voice.voice;
   said[0].pace = voice.pace;
   said[0].pitch = voice.pitch;

@@ -38,7 +38,7 @@ class CaptainEar {
 CaptainEar *shared_ear(std::string *error);
 
 struct SpeakingVoice {
-  std::string engine = "festival";  // or "espeak"
+  std::string engine = "festival";  // or "flite", "espeak"
   std::string voice = "cmu_us_slt_arctic_hts";
   double pace = 1.0;
   int pitch = 0;

@@ -38,6 +38,8 @@ constexpr Voice kVoices[] = {
     {"festival slt (US female)", voicegen::Engine::Festival, "cmu_us_slt_arctic_hts", 1.0},
     {"festival kal (US male)", voicegen::Engine::Festival, "kal_diphone", 1.0},
     {"festival ked (US male)", voicegen::Engine::Festival, "ked_diphone", 1.0},
+    {"flite rms (US male)", voicegen::Engine::Flite, "rms", 1.0},
+    {"flite awb (Scottish male)", voicegen::Engine::Flite, "awb", 1.0},
     {"espeak-ng en-us", voicegen::Engine::Espeak, "en-us", 1.0},
 };
 constexpr double kPaces[] = {0.9, 1.15};
