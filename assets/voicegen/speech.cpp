@@ -77,16 +77,17 @@ void take(Utterance &u, const std::string &wav, const std::string &program) {
   if (u.samples.empty()) u.error = program + " said nothing for \"" + u.words + "\"";
 }
 
+// The words for a program that reads them from a file.
+bool write_words(Utterance &u, const std::string &path, const std::string &words) {
+  std::ofstream out(path, std::ios::binary);
+  out << words << '\n';
+  if (!out) u.error = "cannot write " + path;
+  return static_cast<bool>(out);
+}
+
 void speak_espeak(Utterance &u, const std::string &program, const std::string &stem) {
   const std::string text = stem + ".txt", wav = stem + ".wav";
-  {
-    std::ofstream out(text, std::ios::binary);
-    out << u.words << '\n';
-    if (!out) {
-      u.error = "cannot write " + text;
-      return;
-    }
-  }
+  if (!write_words(u, text, u.words)) return;
   const int wpm = static_cast<int>(std::lround(kEspeakWordsPerMinute * u.pace * u.size));
   u.error = run(program, {"-v", u.voice, "-s", std::to_string(wpm), "-p", std::to_string(u.pitch), "-w", wav, "-f", text});
   if (u.error.empty()) take(u, wav, program);
@@ -95,7 +96,8 @@ void speak_espeak(Utterance &u, const std::string &program, const std::string &s
 // Words that festival would read otherwise than a crew says them, each rewritten to a form it
 // reads right: "TA/RA" is read "TA slash R A" where a crew says the four letters; "autobrakes"
 // gets the "a" of "father" ("auto brakes" keeps the "o" of "auto"); the British "stabiliser"
-// rhymes with "fizz" (the American spelling gives the "eye" of "stabilize").
+// rhymes with "fizz" (the American spelling gives the "eye" of "stabilize"). Flite, whose
+// rules are festival's, is given the same words.
 constexpr std::pair<const char *, const char *> kReadAs[] = {
     {"TA/RA", "T-A-R-A"},
     {"Autobrake", "Auto brake"},
@@ -113,14 +115,7 @@ std::string read_as(std::string words) {
 
 void speak_flite(Utterance &u, const std::string &program, const std::string &stem) {
   const std::string text = stem + ".txt", wav = stem + ".wav";
-  {
-    std::ofstream out(text, std::ios::binary);
-    out << read_as(u.words) << '\n';
-    if (!out) {
-      u.error = "cannot write " + text;
-      return;
-    }
-  }
+  if (!write_words(u, text, read_as(u.words))) return;
   char stretch[64];
   std::snprintf(stretch, sizeof stretch, "duration_stretch=%.3f", u.size / u.pace);
   std::vector<std::string> args = {"-voice", u.voice, "--setf", stretch};
