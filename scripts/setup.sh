@@ -10,7 +10,8 @@
 #                     voice pack, spoken by festival, flite and espeak-ng (no i386 packages, Wine,
 #                     MinGW or browser)
 #   setup.sh --serve  the main job's packages and the speech recogniser (pocketsphinx and its
-#                     US English model), so that `tarvox serve` hears the captain's commands
+#                     US English model, and festival's ked voice for the command benchmark),
+#                     so that `tarvox serve` hears the captain's commands
 #                     and scenario files may `say` them
 #
 # The i386 build needs a machine that runs i386 programs. Where the kernel refuses 32-bit
@@ -32,7 +33,7 @@ case "${1:-}" in
   --main) only_main=1 ;;
   --serve) only_main=2 ;;
   "") only_main=0 ;;
- -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+ -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   *) echo "setup: unknown option '$1' (try --help)" >&2; exit 2 ;;
 esac
 

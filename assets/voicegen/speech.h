@@ -19,7 +19,8 @@ struct Utterance {
   Engine engine = Engine::Espeak;
   std::string voice;  // espeak-ng -v, festival's voice ("cmu_us_slt_arctic_hts", "kal_diphone") or flite's ("rms")
   double pace = 1;    // speaking rate: above 1 faster
-  int pitch = 0;      // espeak-ng's 0 to 99; festival's diphone voices and flite's slt: the mean pitch in Hz (0: the voice's own; flite's rms and awb keep their own)
+  int pitch = 0;      // espeak-ng's 0 to 99; festival's diphone voices and flite's slt: the mean
+                      // pitch in Hz (0: the voice's own; flite's rms and awb keep their own)
   double size = 1;    // the voice resampled: below 1 deeper and darker, above 1 higher (its pace kept)
   std::string accent; // festival: English with this accent (accents.h), "" as the voice speaks
   Samples samples;    // filled in by speak()

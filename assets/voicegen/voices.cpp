@@ -17,9 +17,9 @@ constexpr const char *kAwb = "awb";                    // flite: Scottish Englis
 
 // Each speaker in a voice of their own, chosen by how well a recogniser follows it through its
 // channel (scripts/voice_bench.sh). Flite's rms keeps its words through every channel; it
-// speaks at its own pitch only, so dispatch is the same voice made smaller. The ground crew speaks English in the accent of its folder:
-// festival's own words with the sounds a Spanish, French, German or British speaker puts in
-// their place (accents.cpp).
+// speaks at its own pitch only, so dispatch is the same voice made smaller. The ground crew
+// speaks English in the accent of its folder: festival's own words with the sounds a Spanish,
+// French, German or British speaker puts in their place (accents.cpp).
 constexpr Speaker kFirstOfficer{"first officer", E::Festival, kSlt, 1.0, 0, 0.85};
 constexpr Speaker kCaptain{"captain", E::Flite, kRms, 1.0, 0, 1.0};
 constexpr Speaker kCabin{"cabin", E::Festival, kSlt, 1.0, 0, 1.0};
