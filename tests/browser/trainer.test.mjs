@@ -117,24 +117,20 @@ async function guideNow() {
   }));
 }
 
-// Flies on, doing each step the guide lights, until the timeline shows `until` (a pattern).
-// The pace comes down first: at 64 times, two minutes of the day (the load sheet's call before
-// the next ramp call takes its place) pass in under two seconds, so each round is kept short
-// (the timeline is searched in the page, its text never laid out or copied).
+// Flies on, doing each step the guide lights, until `until` holds of the timeline.
 async function flyUntil(until, what, seconds) {
   const give_up = Date.now() + seconds * 1000;
   let done = 0;
   const said = [];
   for (;;) {
+    if (until(await timeline())) return said;
+    assert.ok(Date.now() < give_up, `never reached ${what}; the guide says "${(await guideNow()).text}"`);
     const g = await guideNow();
     const speed = g.mode === 'now' ? ACTING : SPEED;
     if (await page.evaluate(() => Number(document.body.dataset.speed)) !== speed) {
       await page.locator('#speed').selectOption(String(speed));
       await page.waitForFunction((s) => document.body.dataset.speed === String(s), speed);
     }
-    if (await page.evaluate((p) => new RegExp(p).test(document.querySelector('#timeline').textContent), until.source))
-      return said;
-    assert.ok(Date.now() < give_up, `never reached ${what}; the guide says "${g.text}"`);
     // Done when the guide says now: "Next, in 4 s" is the first officer still reading.
     if (g.mode === 'now' && g.label === 'Now' && g.step > done) {
       said.push(g.text);
@@ -153,7 +149,7 @@ async function flyUntil(until, what, seconds) {
 }
 
 test('flown by clicks from the gate to the gate: the takeoff callouts, the approach, the shutdown', async () => {
-  const said = await flyUntil(/says to\\vrfo\.wav/, 'the first officer\'s takeoff callouts', 420);
+  const said = await flyUntil((t) => /says to\\vrfo\.wav/.test(t), 'the first officer\'s takeoff callouts', 420);
   // The README's picture: the takeoff roll, the first officer calling "rotate".
   const shot = process.env.TARVOX_TRAINER_SCREENSHOT;
   if (shot) await page.screenshot({ path: shot });
@@ -170,8 +166,8 @@ test('flown by clicks from the gate to the gate: the takeoff callouts, the appro
     assert.ok(text.includes('says ' + voice), `heard ${voice}`);
 
   // On through the climb, the cruise and the descent to the approach, then to the gate.
-  said.push(...await flyUntil(/-- Landing --/, 'the approach', 600));
-  said.push(...await flyUntil(/says shutdown\\8\.wav/, 'the shutdown\'s last item', 600));
+  said.push(...await flyUntil((t) => /-- Landing --/.test(t), 'the approach', 600));
+  said.push(...await flyUntil((t) => /says shutdown\\8\.wav/.test(t), 'the shutdown\'s last item', 600));
   for (const step of ['Press DS on the control bar', 'Press APP on the control bar', 'Press LDG on the control bar',
     'Press SH on the control bar'])
     assert.ok(said.includes(step), `the guide said "${step}"`);
