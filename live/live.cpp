@@ -60,9 +60,11 @@ std::string url_escape(const std::string &s) {
   return out;
 }
 
+// The time of day as a clock shows it: the whole seconds passed, as the panels read them (a
+// clock that rounded would show 23 half a second before the panels' seconds reach it).
 std::string time_of_day(double seconds) {
   if (!std::isfinite(seconds)) return "--:--:--";
-  long s = std::lround(seconds);
+  long s = static_cast<long>(std::floor(seconds));
   s = ((s % 86400) + 86400) % 86400;
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
@@ -495,8 +497,12 @@ void LiveFlight::publish_state() {
                          ",\"gear\":" + host::json_quoted(a.gear_down() ? "down" : "up") +
                          ",\"ground\":" + (h.token(kOnGround) != 0 ? "true" : "false") +
                          ",\"brake\":" + (a.parking_brake() ? "true" : "false") + "}";
+  const std::string clock = time_of_day(h.token(kTimeOfDay));
   std::lock_guard<std::mutex> lk(pub_mu_);
-  std::string key = "\"paused\":" + std::string(paused_ ? "true" : "false") + ",\"speed\":" + number(speed_) +
+  // Up to 8 times the pace, a page waiting for news hears each second of the clock as it turns
+  // (a person waits on it to press at a given second); faster, its next poll shows it.
+  std::string key = (speed_ <= 8 ? "\"clock\":" + host::json_quoted(clock) + "," : std::string()) +
+                    "\"paused\":" + std::string(paused_ ? "true" : "false") + ",\"speed\":" + number(speed_) +
                     ",\"dial\":" + number(h.token(kDialToken)) + ",\"scenario\":" + host::json_quoted(scenario_status_) +
                     ",\"screen\":{\"w\":" + std::to_string(h.screen().width_px) +
                     ",\"h\":" + std::to_string(h.screen().height_px) + "},\"aircraft\":" + aircraft +
@@ -505,7 +511,7 @@ void LiveFlight::publish_state() {
   tick_ = h.tick();
   state_json_ = "{\"gen\":" + std::to_string(gen_) + ",\"tick\":" + std::to_string(tick_) +
                 ",\"time\":" + host::json_quoted(format_time(tick_)) +
-                ",\"clock\":" + host::json_quoted(time_of_day(h.token(kTimeOfDay))) + ",\"lag\":" + number(lag_) +
+                (speed_ <= 8 ? "" : ",\"clock\":" + host::json_quoted(clock)) + ",\"lag\":" + number(lag_) +
                 "," + key + "}";
   if (key != state_key_) {
     state_key_ = std::move(key);

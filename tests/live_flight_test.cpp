@@ -169,3 +169,53 @@ TEST_F(LiveFlightTest, GoOnStepAndRestartAnswerWhateverInputWaits) {
 }
 
 }  // namespace
+
+// The clock in the page reads as the panels read the time: whole seconds passed. A person told
+// to press at a given second presses while the panels' seconds read it.
+TEST_F(LiveFlightTest, TheClockShowsTheWholeSecondsPassed) {
+  auto clock_at = [this](int64_t *tick) {
+    const std::string r = live_->poll(0, 0, 0, 0ms);
+    std::smatch m;
+    EXPECT_TRUE(std::regex_search(r, m, std::regex(R"("tick":(\d+))")));
+    *tick = std::stoll(m[1]);
+    EXPECT_TRUE(std::regex_search(r, m, std::regex(R"re("clock":"([^"]+)")re")));
+    return m[1].str();
+  };
+  int64_t tick = 0;
+  // The gate sets the clock to 13:30:00 at its first cycle; 18 cycles make a second.
+  ASSERT_EQ(clock_at(&tick), "13:30:00");
+  while (clock_at(&tick) == "13:30:00" && tick < 40) {
+    const int64_t before = tick;
+    control(sim::Input::Step);
+    until("a cycle stepped", [before](const Seen &s) { return s.tick > before && s.paused; });
+  }
+  EXPECT_EQ(clock_at(&tick), "13:30:01");
+  EXPECT_EQ(tick, 18) << "the clock turned to 13:30:01 at cycle " << tick;
+}
+
+// At a person's pace a page waiting for news hears the clock turn, without waiting out its poll.
+TEST_F(LiveFlightTest, AWaitingPageHearsTheClockTurn) {
+  sim::Input pace;
+  pace.kind = sim::Input::Speed;
+  pace.value = 1;
+  live_->submit(pace);
+  control(sim::Input::Resume);
+  std::string r = live_->poll(0, 0, 0, 0ms), last;
+  std::smatch m;
+  auto field = [&](const char *name) {
+    EXPECT_TRUE(std::regex_search(r, m, std::regex(std::string("\"") + name + R"re(":"?([^",]+))re")));
+    return m[1].str();
+  };
+  last = field("clock");
+  // Each poll returns when anything the page shows changes; the first that shows another time
+  // shows the next second.
+  for (int polls = 0; polls < 20; ++polls) {
+    r = live_->poll(std::stoull(field("gen")), std::stoull(field("seq")), std::stoull(field("sv")), 2000ms);
+    const std::string now = field("clock");
+    if (now == last) continue;
+    const auto seconds = [](const std::string &c) { return std::stoi(c.substr(6)) + 60 * std::stoi(c.substr(3, 2)); };
+    EXPECT_EQ(seconds(now), seconds(last) + 1) << last << " then " << now;
+    return;
+  }
+  ADD_FAILURE() << "the clock never turned";
+}

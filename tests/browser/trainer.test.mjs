@@ -1,7 +1,7 @@
 // The built-in day with a person as captain, in Debian's Chromium: chosen in the page's picker,
 // then flown by clicks from the gate to the gate, doing what the guide line says on the spot it
 // lights, at 8 times the pace while the captain acts and 64 times while the simulator's part
-// runs (and at twice the pace for a press whose moment is on the clock: dispatch picks the
+// runs (and at the day's own pace for a press whose moment is on the clock: dispatch picks the
 // day's events from the seconds START is pressed at).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -91,9 +91,11 @@ async function act(guide) {
   assert.ok(text.includes(` ${label} on `), `step ${step}: the guide "${text}" lights the spot ${label}`);
   const when = /when the clock's seconds read (\d\d)$/.exec(text);
   if (when) {
-    await page.locator('#speed').selectOption('2');
+    // At the day's own pace, as a person would: a second of the clock is a second to press in.
+    await page.locator('#speed').selectOption('1');
+    await page.waitForFunction(() => document.body.dataset.speed === '1');
     await page.waitForFunction((ss) => document.querySelector('#clock').textContent.endsWith(':' + ss), when[1],
-      { timeout: 90000, polling: 10 });
+      { timeout: 150000, polling: 10 });
   }
   const hold = /^(Right-)?[Hh]old .* for ([\d.]+) s$/.exec(text);
   if (hold) {
@@ -149,7 +151,7 @@ async function flyUntil(until, what, seconds) {
 }
 
 test('flown by clicks from the gate to the gate: the takeoff callouts, the approach, the shutdown', async () => {
-  const said = await flyUntil((t) => /says to\\vrfo\.wav/.test(t), 'the first officer\'s takeoff callouts', 420);
+  const said = await flyUntil((t) => /says to\\vrfo\.wav/.test(t), 'the first officer\'s takeoff callouts', 480);
   // The README's picture: the takeoff roll, the first officer calling "rotate".
   const shot = process.env.TARVOX_TRAINER_SCREENSHOT;
   if (shot) await page.screenshot({ path: shot });
