@@ -252,6 +252,18 @@ TEST(CaptainEar, RefusesSpeechThatIsNoCommand) {
     speech::Understood u = ear().hear(pcm);
     EXPECT_EQ(u.command, nullptr) << "taken for \"" << u.heard << "\"";
   }
+  // A word said before the command, heard as a filler word ("the next" as "that next", 60 ms of
+  // speech beside it as loud as the command's): a filler let pass is a breath or the key's
+  // click, and those are quiet.
+  for (const auto &[said, by] : {std::pair{"the next", voice("festival", "kal_diphone")},
+                                 std::pair{"uh, gear down", voice("festival", "cmu_us_slt_arctic_hts")}}) {
+    SCOPED_TRACE(said);
+    std::vector<int16_t> pcm;
+    std::string error;
+    ASSERT_TRUE(speech::speak_words(said, by, &pcm, &error)) << error;
+    speech::Understood u = ear().hear(pcm);
+    EXPECT_EQ(u.command, nullptr) << "taken for \"" << u.heard << "\", " << u.beside_ms << " ms beside it";
+  }
   // Silence and room noise alone are nothing.
   std::vector<int16_t> quiet(16000 * 2);
   uint32_t s = 7;

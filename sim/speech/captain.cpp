@@ -70,6 +70,7 @@ Understood CaptainEar::hear(const std::vector<int16_t> &whole) {
   // the commands and a few filler words, may cover the rest of the sentence with silence.
   if (u.command) u.beside_ms = speech_beside_ms(pcm, h.segments, *u.command);
   if (u.command && tuning_.beside_ms > 0 && u.beside_ms > tuning_.beside_ms) u.command = nullptr;
+  if (u.command && u.heard != u.command->words && u.beside_ms > tuning_.beside_filler_ms) u.command = nullptr;
   return u;
 }
 

@@ -4,7 +4,12 @@
 // sentences that are no command (lines of the phrase catalogue) and counts those taken for one.
 // Prints Markdown tables and the recogniser's processor time per utterance.
 //
-//   commandcheck PHRASES.tsv [--jobs N] [--snr DB] [--show] [--try FILLERS:WIP:LW:BESIDE_MS,...]
+//   commandcheck PHRASES.tsv [--jobs N] [--snr DB] [--show] [--scores FILE] [--others-from 0-9]
+//                [--try FILLERS:WIP:LW:BESIDE_MS:FILLER_MS:FILLER_WEIGHT,...]
+//
+// --scores writes one line per utterance heard (the setting tried, command or other, the
+// outcome, voice, pace, quiet or noise, the words said and heard, the speech beside the
+// command in ms, the processor time in ms), tab-separated.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -94,14 +99,18 @@ int main(int argc, char **argv) {
   int jobs = 2;
   double snr = 20;
   bool show = false;
+  size_t others_from = 0;
+  std::string scores_path;  // one line per utterance heard: what it was, what was heard, its scores
   std::vector<speech::GrammarTuning> tunings;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--jobs" && i + 1 < argc) jobs = std::max(1, std::atoi(argv[++i]));
     else if (a == "--snr" && i + 1 < argc) snr = std::atof(argv[++i]);
     else if (a == "--show") show = true;
+    else if (a == "--scores" && i + 1 < argc) scores_path = argv[++i];
+    else if (a == "--others-from" && i + 1 < argc) others_from = static_cast<size_t>(std::clamp(std::atoi(argv[++i]), 0, 9));
     else if (a == "--try" && i + 1 < argc) {
-      // FILLERS[:WIP[:LW[:BESIDE_MS]]],...: the ear tuned several ways, on the same speech (a
+      // FILLERS[:WIP[:LW[:BESIDE_MS[:FILLER_MS[:FILLER_WEIGHT]]]]],...: the ear tuned several ways, on the same speech (a
       // field left out keeps its setting)
       std::stringstream list(argv[++i]);
       for (std::string one; std::getline(list, one, ',');) {
@@ -112,6 +121,8 @@ int main(int argc, char **argv) {
         if (std::getline(fields, f, ':') && !f.empty()) t.word_penalty = std::atof(f.c_str());
         if (std::getline(fields, f, ':') && !f.empty()) t.language_weight = std::atof(f.c_str());
         if (std::getline(fields, f, ':') && !f.empty()) t.beside_ms = std::atoi(f.c_str());
+        if (std::getline(fields, f, ':') && !f.empty()) t.beside_filler_ms = std::atoi(f.c_str());
+        if (std::getline(fields, f, ':') && !f.empty()) t.filler_weight = std::atof(f.c_str());
         tunings.push_back(t);
       }
     }
@@ -119,7 +130,8 @@ int main(int argc, char **argv) {
   }
   if (tunings.empty()) tunings.push_back({});
   if (catalogue_path.empty()) {
-    std::fputs("usage: commandcheck PHRASES.tsv [--jobs N] [--snr DB] [--show] [--try FILLERS:WIP:LW:BESIDE_MS,...]\n",
+    std::fputs("usage: commandcheck PHRASES.tsv [--jobs N] [--snr DB] [--show] [--scores FILE] [--others-from 0-9]\n"
+               "                    [--try FILLERS:WIP:LW:BESIDE_MS:FILLER_MS:FILLER_WEIGHT,...]\n",
                stderr);
     return 2;
   }
@@ -133,10 +145,11 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "commandcheck: %s\n", e.what());
     return 1;
   }
-  // Sentences that are no command: every tenth spoken line of the catalogue whose words hold
-  // no command (the first officer's "Gear down." would be one).
+  // Sentences that are no command: every tenth spoken line of the catalogue (from the first, or
+  // from the line --others-from names, for a second set the settings were not chosen on) whose
+  // words hold no command (the first officer's "Gear down." would be one).
   std::vector<std::string> others;
-  for (size_t p = 0; p < phrases.size(); p += 10) {
+  for (size_t p = others_from; p < phrases.size(); p += 10) {
     std::string words;
     for (const auto &part : phrases[p].parts)
       if (!part.effect) words += (words.empty() ? "" : " ") + part.text;
@@ -195,7 +208,13 @@ int main(int argc, char **argv) {
     s.resize(s.size() + pad, 0.0f);
     heard_pcm[i] = speech::to_listen_rate(s, voicegen::kRate, static_cast<uint32_t>(i + 1));
   }
-  for (const auto &tuning : tunings) {
+  FILE *scores = scores_path.empty() ? nullptr : std::fopen(scores_path.c_str(), "w");
+  if (!scores_path.empty() && !scores) {
+    std::fprintf(stderr, "commandcheck: cannot write %s\n", scores_path.c_str());
+    return 1;
+  }
+  for (size_t tried = 0; tried < tunings.size(); ++tried) {
+  const speech::GrammarTuning &tuning = tunings[tried];
   std::string error;
   auto ear = speech::CaptainEar::open(&error, tuning);
   if (!ear) {
@@ -203,8 +222,10 @@ int main(int argc, char **argv) {
     return 1;
   }
   if (tunings.size() > 1)
-    std::printf("\n### %zu fillers, word insertion %g, grammar weight %g, speech beside a command %d ms\n\n",
-                tuning.fillers, tuning.word_penalty, tuning.language_weight, tuning.beside_ms);
+    std::printf("\n### %zu fillers, word insertion %g, grammar weight %g, speech beside a command %d ms (%d ms "
+                "with a filler), filler weight %g\n\n",
+                tuning.fillers, tuning.word_penalty, tuning.language_weight, tuning.beside_ms,
+                tuning.beside_filler_ms, tuning.filler_weight);
   std::map<std::pair<size_t, double>, Tally> quiet, noisy;
   std::map<size_t, std::pair<int, int>> accepted;  // voice: (taken for a command, sentences)
   std::vector<double> times;
@@ -216,6 +237,19 @@ int main(int argc, char **argv) {
       if (noise) add_pink(heard_pcm, snr, static_cast<uint32_t>(7919 * (i + 1)));
       const speech::Understood u = ear->hear(heard_pcm);
       times.push_back(u.seconds * 1000.0);
+      if (scores) {
+        const bool right = it.command >= 0 && u.command &&
+                           std::string(u.command->panel) == commands[static_cast<size_t>(it.command)].panel &&
+                           std::string(u.command->spot) == commands[static_cast<size_t>(it.command)].spot;
+        const char *outcome = it.command < 0 ? (u.command ? "taken" : "refused")
+                              : right        ? "right"
+                              : u.command    ? "wrong"
+                                             : "refused";
+        std::fprintf(scores, "%zu\t%s\t%s\t%s\t%.2f\t%s\t%s\t%s\t%d\t%.1f\n", tried + 1,
+                     it.command < 0 ? "other" : "command",
+                     outcome, kVoices[it.voice].name, it.pace, noise ? "noise" : "quiet", it.words.c_str(),
+                     u.heard.c_str(), u.beside_ms, u.seconds * 1000.0);
+      }
       if (it.command < 0) {
         auto &a = accepted[it.voice];
         ++a.second;
@@ -271,5 +305,6 @@ int main(int argc, char **argv) {
     std::printf("\nprocessor time per utterance: median %.1f ms, 95th percentile %.1f ms\n",
                 times[times.size() / 2], times[times.size() * 95 / 100]);
   }
+  if (scores) std::fclose(scores);
   return 0;
 }

@@ -10,7 +10,7 @@ namespace {
 // Words outside the commands: short common words that together cover most English sounds, so
 // that speech outside the grammar finds a cheaper path through them than through a command.
 constexpr const char *kFillers[] = {
-    "a",    "the",   "of",   "to",   "and",   "in",   "is",    "it",   "you",  "that", "was", "for",
+    "a",    "the",   "of",   "to",   "and",   "in",   "is",    "it",   "you",  "that", "was", "for", "right",
     "are",  "with",  "as",   "his",  "they",  "be",   "at",    "have", "this", "from", "or",  "had",
     "by",   "but",   "what", "some", "we",    "can",  "out",   "were", "all",  "there", "when", "use",
     "how",  "said",  "each", "she",  "which", "do",   "their", "time", "if",   "will", "way", "many",
@@ -108,8 +108,18 @@ std::string command_grammar(const GrammarTuning &tuning) {
   if (!tuning.fillers) return g;
   g += "<filler> = ";
   first = true;
+  auto weight_of = [](double w) {
+    // The grammar's weights are plain decimals ("/0.00001/").
+    char b[48];
+    std::snprintf(b, sizeof b, "%.12f", w);
+    std::string s = b;
+    while (s.size() > 1 && s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return "/" + s + "/ ";
+  };
+  const std::string weight = tuning.filler_weight == 1 ? "" : weight_of(tuning.filler_weight);
   for (size_t i = 0; i < std::size(kFillers) && i < tuning.fillers; ++i) {
-    g += (first ? "" : " | ") + std::string(kFillers[i]);
+    g += (first ? "" : " | ") + weight + std::string(kFillers[i]);
     first = false;
   }
   g += ";\n<other> = <filler>+;\n";

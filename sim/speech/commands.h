@@ -30,6 +30,12 @@ struct GrammarTuning {
   double word_penalty = 0.1;   // the recogniser's word insertion probability (lower: fewer words)
   double language_weight = 8;  // the grammar's weight against the sounds (higher: fewer words)
   int beside_ms = 100;         // speech beside the command longer than this: not a command
+  // Each filler word's weight in the grammar, against a command's words at 1 (higher: speech
+  // that is no command is the more readily heard as fillers).
+  double filler_weight = 3;
+  // With a filler word let pass before or after the command, the speech beside the command must
+  // be no longer than this: a breath or the key's click is quiet, a word of a sentence is not.
+  int beside_filler_ms = 40;
 };
 std::string command_grammar(const GrammarTuning &tuning = {});
 // What the timeline shows for it: `says "gear down"`, or `not understood` for null.
