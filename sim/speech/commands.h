@@ -26,7 +26,7 @@ const SpokenCommand *command_for(const std::string &heard);
 // The ear's other settings ride along: the recogniser's word insertion and grammar weight, and
 // how much loud speech beside the command's own words refuses it (0: none is looked for).
 struct GrammarTuning {
-  size_t fillers = 12;
+  size_t fillers = 13;
   double word_penalty = 0.1;   // the recogniser's word insertion probability (lower: fewer words)
   double language_weight = 8;  // the grammar's weight against the sounds (higher: fewer words)
   int beside_ms = 100;         // speech beside the command longer than this: not a command
