@@ -200,12 +200,12 @@ void Image::relocate(uint32_t delta) {
   while (at + 8 <= end) {
     uint32_t page = u32(at), bytes = u32(at + 4);
     if (bytes < 8 || at + bytes > end) fail("malformed base relocation block at " + hex(at));
-    const uint16_t *entries = this->at<uint16_t>(at + 8, (bytes - 8) / 2);
     for (uint32_t i = 0; i < (bytes - 8) / 2; ++i) {
-      uint16_t type = entries[i] >> 12, offset = entries[i] & 0xfff;
+      const uint16_t entry = u16(at + 8 + i * 2);
+      uint16_t type = entry >> 12, offset = entry & 0xfff;
       if (type == kRelocAbsolute) continue;
       if (type != kRelocHighLow) fail("unsupported base relocation type " + std::to_string(type));
-      uint32_t *word = this->at<uint32_t>(page + offset);
+      uint8_t *word = this->at<uint8_t>(page + offset, 4);
       uint32_t v;
       std::memcpy(&v, word, 4);
       v += delta;
@@ -229,11 +229,19 @@ void Image::check_range(uint32_t rva, uint64_t bytes) const {
     fail("reference to " + hex(rva) + " lies outside the image");
 }
 
+uint16_t Image::u16(uint32_t rva) const {
+  uint16_t v;
+  std::memcpy(&v, at<uint8_t>(rva, 2), 2);
+  return v;
+}
+
 uint32_t Image::u32(uint32_t rva) const {
   uint32_t v;
   std::memcpy(&v, at<uint8_t>(rva, 4), 4);
   return v;
 }
+
+void Image::set_u32(uint32_t rva, uint32_t value) const { std::memcpy(at<uint8_t>(rva, 4), &value, 4); }
 
 const char *Image::text(uint32_t rva) const {
   check_range(rva, 1);
@@ -258,7 +266,7 @@ void *Image::export_named(const char *name) const {
   uint32_t ordinal_table = u32(d.rva + 36);
   for (uint32_t i = 0; i < names; ++i) {
     if (std::strcmp(text(u32(name_table + i * 4)), name) != 0) continue;
-    uint16_t index = *at<uint16_t>(ordinal_table + i * 2);
+    uint16_t index = u16(ordinal_table + i * 2);
     if (index >= functions) fail(std::string("export ") + name + " has no address");
     uint32_t rva = u32(function_table + index * 4u);
     if (rva >= d.rva && rva < d.rva + d.size) return nullptr;  // forwarded elsewhere

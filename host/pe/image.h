@@ -64,7 +64,10 @@ class Image {
     check_range(rva, static_cast<uint64_t>(sizeof(T)) * count);
     return reinterpret_cast<T *>(base_ + rva);
   }
+  // Little-endian numbers at an RVA, which a file may place at any byte.
+  uint16_t u16(uint32_t rva) const;
   uint32_t u32(uint32_t rva) const;
+  void set_u32(uint32_t rva, uint32_t value) const;
   // A zero-terminated text inside the image.
   const char *text(uint32_t rva) const;
   // A virtual address inside the image, as an RVA.

@@ -67,7 +67,7 @@ Module::Module(const std::string &path) : image_(path), file_name_(base_name(pat
                     end - start);
       tls_index_ = allocate_module_tls();
       set_module_tls(static_cast<uint32_t>(tls_index_), tls_block_.data());
-      if (index_at) *image_.at<uint32_t>(image_.rva_of_address(index_at)) = static_cast<uint32_t>(tls_index_);
+      if (index_at) image_.set_u32(image_.rva_of_address(index_at), static_cast<uint32_t>(tls_index_));
       for (uint32_t at = callbacks; at; at += 4) {
         uint32_t fn = image_.u32(image_.rva_of_address(at));
         if (!fn) break;
@@ -141,7 +141,7 @@ void Module::bind_imports() {
       if (!address)
         image_.fail(std::string("imports ") + dll + "!" + function +
                     ", which the host does not provide");
-      *image_.at<uint32_t>(thunks + i * 4) = address_of(address);
+      image_.set_u32(thunks + i * 4, address_of(address));
     }
   }
 }
