@@ -110,8 +110,8 @@ int main(int argc, char **argv) {
     else if (a == "--scores" && i + 1 < argc) scores_path = argv[++i];
     else if (a == "--others-from" && i + 1 < argc) others_from = static_cast<size_t>(std::clamp(std::atoi(argv[++i]), 0, 9));
     else if (a == "--try" && i + 1 < argc) {
-      // FILLERS[:WIP[:LW[:BESIDE_MS[:FILLER_MS[:FILLER_WEIGHT]]]]],...: the ear tuned several ways, on the same speech (a
-      // field left out keeps its setting)
+      // FILLERS[:WIP[:LW[:BESIDE_MS[:FILLER_MS[:FILLER_WEIGHT]]]]],...: the ear tuned several
+      // ways, on the same speech (a field left out keeps its setting)
       std::stringstream list(argv[++i]);
       for (std::string one; std::getline(list, one, ',');) {
         speech::GrammarTuning t;
@@ -237,10 +237,12 @@ int main(int argc, char **argv) {
       if (noise) add_pink(heard_pcm, snr, static_cast<uint32_t>(7919 * (i + 1)));
       const speech::Understood u = ear->hear(heard_pcm);
       times.push_back(u.seconds * 1000.0);
+      // Right: the input the command is. "checked" heard as "check" is the same step of the dial,
+      // and "wing anti ice off" heard as "wing anti ice on" the same click on the same toggle.
+      const speech::SpokenCommand *meant = it.command < 0 ? nullptr : &commands[static_cast<size_t>(it.command)];
+      const bool right = meant && u.command && std::string(u.command->panel) == meant->panel &&
+                         std::string(u.command->spot) == meant->spot;
       if (scores) {
-        const bool right = it.command >= 0 && u.command &&
-                           std::string(u.command->panel) == commands[static_cast<size_t>(it.command)].panel &&
-                           std::string(u.command->spot) == commands[static_cast<size_t>(it.command)].spot;
         const char *outcome = it.command < 0 ? (u.command ? "taken" : "refused")
                               : right        ? "right"
                               : u.command    ? "wrong"
@@ -260,16 +262,11 @@ int main(int argc, char **argv) {
         continue;
       }
       Tally &t = (noise ? noisy : quiet)[{it.voice, it.pace}];
-      // Right: the input the command is. "checked" heard as "check" is the same step of the dial,
-      // and "wing anti ice off" heard as "wing anti ice on" the same click on the same toggle.
-      const speech::SpokenCommand &meant = commands[static_cast<size_t>(it.command)];
-      const bool right = u.command && std::string(u.command->panel) == meant.panel &&
-                         std::string(u.command->spot) == meant.spot;
-      if (right && std::string(u.command->words) != meant.words) ++t.said_otherwise;
+      if (right && std::string(u.command->words) != meant->words) ++t.said_otherwise;
       if (right) ++t.right;
       else if (u.command) ++t.wrong;
       else ++t.refused;
-      if (show && (!right || std::string(u.command->words) != meant.words))
+      if (show && (!right || std::string(u.command->words) != meant->words))
         std::printf("%s, pace %.2f, %s: \"%s\" heard as \"%s\"%s%s\n", kVoices[it.voice].name, it.pace,
                     noise ? "noise" : "quiet", it.words.c_str(), u.heard.c_str(), !u.command ? "" : right ? " (the same input)" : " (a wrong command)",
                     u.beside_ms ? (", " + std::to_string(u.beside_ms) + " ms beside it").c_str() : "");
