@@ -14,11 +14,9 @@
 #                     so that `tarvox serve` hears the captain's commands
 #                     and scenario files may `say` them
 #
-# The i386 build needs a machine that runs i386 programs. Where the kernel refuses 32-bit
-# programs ("Exec format error"), i386 programs are run by qemu-user: it registers Debian's
-# qemu-i386-static for i386 ELF files through binfmt_misc, with the interpreter opened once at
-# registration (flag F), so that every process in every folder can start them. Wine does not
-# start under that emulation; its tests report themselves skipped.
+# The i386 build needs a machine that runs i386 programs: scripts/i386.sh (run last) finds out
+# how they run here, registers qemu-user for them where the kernel refuses them, and records the
+# answer in build/i386-programs, which the test command, CMake and the Wine tests read.
 set -euo pipefail
 
 main=(g++ cmake ninja-build make pkg-config file
@@ -33,28 +31,11 @@ case "${1:-}" in
   --main) only_main=1 ;;
   --serve) only_main=2 ;;
   "") only_main=0 ;;
- -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+ -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
   *) echo "setup: unknown option '$1' (try --help)" >&2; exit 2 ;;
 esac
 
-SUDO=""
-if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
-
-install_packages() {
-  local missing=() p
-  for p in "$@"; do
-    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-  done
-  [ ${#missing[@]} -gt 0 ] || return 0
-  echo "setup: installing ${missing[*]}" >&2
-  if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
-     ! dpkg --print-foreign-architectures | grep -qx i386; then
-    $SUDO dpkg --add-architecture i386
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -q
-  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-}
+. "$(dirname "$0")/lib/packages.sh"
 
 if [ $only_main = 1 ]; then
   install_packages "${main[@]}"
@@ -80,74 +61,6 @@ if ! cmp -s "$browser/package-lock.json" "$browser/node_modules/.tarvox-installe
   cp "$browser/package-lock.json" "$browser/node_modules/.tarvox-installed"
 fi
 
-# --- i386 programs -----------------------------------------------------------------------------
+# --- i386 programs: found, registered where need be, and the answer recorded -----------------
 
-binfmt=/proc/sys/fs/binfmt_misc
-entry=tarvox-i386
-probe_dir=$(mktemp -d)
-trap 'rm -rf "$probe_dir"' EXIT
-
-# Builds a tiny i386 program once and says whether it runs.
-i386_runs() {
-  [ -x "$probe_dir/probe" ] ||
-    printf 'int main(void) { return 42; }\n' | gcc -m32 -x c - -o "$probe_dir/probe"
-  local rc=0
-  "$probe_dir/probe" 2>/dev/null || rc=$?
-  [ $rc = 42 ]
-}
-
-# Which interpreter, if any, binfmt_misc hands i386 programs to.
-i386_interpreter() {
-  local f
-  for f in "$binfmt"/*; do
-    [ -f "$f" ] && grep -qx enabled "$f" 2>/dev/null || continue
-    grep -q '^interpreter .*qemu-i386' "$f" 2>/dev/null || continue
-    sed -n 's/^interpreter //p' "$f"
-    return 0
-  done
-  return 1
-}
-
-need() {
-  echo "setup: i386 programs cannot run here: $1" >&2
-  echo "setup: $2" >&2
-  exit 1
-}
-
-if i386_runs; then
-  if interp=$(i386_interpreter); then
-    echo "setup: i386 programs run under emulation ($interp, through binfmt_misc)"
-  else
-    echo "setup: i386 programs run natively"
-  fi
-  exit 0
-fi
-
-# The kernel refuses them: register qemu-user for them.
-install_packages qemu-user-static
-qemu=/usr/bin/qemu-i386-static
-[ -x "$qemu" ] || need "$qemu is missing after installing qemu-user-static" \
-  "install Debian's qemu-user-static by hand and run this again"
-if [ ! -e "$binfmt/register" ]; then
-  grep -qw binfmt_misc /proc/filesystems ||
-    need "this kernel has no binfmt_misc" \
-      "use a kernel with CONFIG_BINFMT_MISC or one that runs 32-bit programs (CONFIG_IA32_EMULATION)"
-  $SUDO mount -t binfmt_misc binfmt_misc "$binfmt" 2>/dev/null ||
-    need "binfmt_misc is not mounted at $binfmt and mounting it failed" \
-      "run this as root (or with sudo), or outside a container that forbids mounts"
-fi
-if [ -e "$binfmt/$entry" ]; then
-  # An entry of ours from an earlier run that no longer works (disabled, or a moved qemu).
-  echo -1 | $SUDO tee "$binfmt/$entry" >/dev/null
-fi
-# i386 ELF executables and shared objects (type 2 or 3, machine 3); the mask ignores the OS ABI
-# and ABI version bytes.
-magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
-mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
-printf ':%s:M::%s:%s:%s:F' "$entry" "$magic" "$mask" "$qemu" | $SUDO tee "$binfmt/register" \
-  >/dev/null 2>&1 ||
-  need "registering $qemu with binfmt_misc was refused" \
-    "run this as root (or with sudo); in a container, register it on the machine itself"
-i386_runs || need "registered $qemu through binfmt_misc, but an i386 program still does not run" \
-  "check $binfmt/$entry and that $qemu runs"
-echo "setup: i386 programs run under emulation ($qemu, registered through binfmt_misc just now)"
+bash "$(dirname "$0")/i386.sh"

@@ -49,14 +49,22 @@ if(TARVOX_WINE_TESTS AND TARVOX_WINE AND TARVOX_MINGW_GXX)
   endif()
 
   # Where i386 programs run under qemu-user, Wine starts each program in minutes: the time
-  # limits grow tenfold (wine_test.sh scales its own the same way), and the tests carry the
-  # label "wine" for scripts/test.sh, which runs them there only when asked (--wine).
-  execute_process(COMMAND sh -c "grep -qs '^interpreter .*qemu-i386' /proc/sys/fs/binfmt_misc/*"
-    RESULT_VARIABLE not_emulated)
+  # limits grow tenfold (wine_test.sh scales its own waits by the same factor, handed to it
+  # here), and the tests carry the label "wine" for scripts/test.sh, which runs them there only
+  # when asked (--wine). Which way i386 programs run is the set-up's answer, read from the file
+  # it leaves; a build configured before any set-up ran takes them as native.
+  set(i386_answer ${CMAKE_SOURCE_DIR}/build/i386-programs)
+  set(i386_programs native)
+  if(EXISTS ${i386_answer})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${i386_answer})
+    file(STRINGS ${i386_answer} i386_line LIMIT_COUNT 1)
+    string(REGEX MATCH "^[a-z]+" i386_programs "${i386_line}")
+  endif()
   set(wine_scale 1)
-  if(not_emulated EQUAL 0)
+  if(i386_programs STREQUAL "emulated")
     set(wine_scale 10)
   endif()
+  set(wine_env "TARVOX_WINE_SCALE=${wine_scale};TARVOX_I386=${i386_programs}")
   math(EXPR wine_timeout "600 * ${wine_scale}")
   math(EXPR layoutrevert_timeout "1800 * ${wine_scale}")
 
@@ -65,7 +73,7 @@ if(TARVOX_WINE_TESTS AND TARVOX_WINE AND TARVOX_MINGW_GXX)
   # every Wine test report themselves skipped (exit 77) with the reason.
   set_tests_properties(wine_prefix PROPERTIES
     FIXTURES_SETUP wine_prefix TIMEOUT ${wine_timeout} RESOURCE_LOCK wine SKIP_RETURN_CODE 77
-    LABELS wine)
+    LABELS wine ENVIRONMENT "${wine_env}")
 
   # The remote clicks and keystrokes run in one program: every program Wine starts counts.
   foreach(what gauges remote warning_box layoutrevert)
@@ -76,13 +84,15 @@ if(TARVOX_WINE_TESTS AND TARVOX_WINE AND TARVOX_MINGW_GXX)
     endif()
     set_tests_properties(wine_${what} PROPERTIES
       FIXTURES_REQUIRED "windows_files;wine_prefix" TIMEOUT ${limit} RESOURCE_LOCK wine
-      SKIP_RETURN_CODE 77 LABELS wine)
+      SKIP_RETURN_CODE 77 LABELS wine ENVIRONMENT "${wine_env}")
   endforeach()
   # The wine server and Windows' services stay up from the prefix step to this one.
   add_test(NAME wine_stop COMMAND ${wine_test} stop ${windows_dir})
   set_tests_properties(wine_stop PROPERTIES
-    FIXTURES_CLEANUP wine_prefix TIMEOUT 300 RESOURCE_LOCK wine LABELS wine)
-  # These two read the files and the archive without running them.
+    FIXTURES_CLEANUP wine_prefix TIMEOUT 300 RESOURCE_LOCK wine LABELS wine
+    ENVIRONMENT "${wine_env}")
+  # These two read the files and the archive without running them, and take no Wine lock:
+  # they never wait for the prefix.
   foreach(what files package)
     add_test(NAME windows_${what} COMMAND ${wine_test} ${what} ${windows_dir})
     set_tests_properties(windows_${what} PROPERTIES

@@ -57,8 +57,13 @@ unset DISPLAY WAYLAND_DISPLAY
 # A Windows path for a file under the build folder, through Wine's Z: drive.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
-# i386 programs under qemu-user: found from the interpreter binfmt_misc hands them to.
-emulated() { grep -qs '^interpreter .*qemu-i386' /proc/sys/fs/binfmt_misc/*; }
+# i386 programs under qemu-user: the set-up's answer, handed on by CTest (TARVOX_I386), else
+# read from the file the set-up leaves in the checkout.
+if [ -z "${TARVOX_I386:-}" ]; then
+  TARVOX_I386=native
+  [ -f "$here/../../build/i386-programs" ] && read -r TARVOX_I386 _ <"$here/../../build/i386-programs"
+fi
+emulated() { [ "$TARVOX_I386" = emulated ]; }
 if [ -z "${TARVOX_WINE_SCALE:-}" ]; then
   if emulated; then TARVOX_WINE_SCALE=10; else TARVOX_WINE_SCALE=1; fi
 fi
@@ -82,10 +87,13 @@ export -f wine_run
 export wine_limit
 
 # One user of the prefix at a time (another checkout's tests may share it): taken for the
-# whole of a step.
-mkdir -p "$(dirname "$WINEPREFIX")"
-exec 9>"$WINEPREFIX.lock"
-flock 9
+# whole of a step that runs Wine. The steps that only read files take none, so they never wait
+# for a prefix being made (over half an hour under emulation).
+lock_prefix() {
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  exec 9>"$WINEPREFIX.lock"
+  flock 9
+}
 
 # The prefix's server, kept running between the programs of the tests; a server already
 # running for the prefix stays as it is.
@@ -147,7 +155,7 @@ probe() {
     fi
   fi
   if [ -n "$why" ]; then
-    if [ -f /proc/sys/fs/binfmt_misc/tarvox-i386 ] || grep -qs 'qemu-i386' /proc/sys/fs/binfmt_misc/*; then
+    if emulated; then
       why="$why (i386 programs run under qemu-user emulation here, and Wine does not start under it)"
     fi
     echo "$why" >"$unavailable"
@@ -205,12 +213,14 @@ ensure_prefix() {
 # Before a test's programs: the prefix whole, its server running.
 prepare() {
   skip_without_wine
+  lock_prefix
   ensure_prefix
   keep_server
 }
 
 case "$what" in
   prefix)
+    lock_prefix
     probe || skip_without_wine
     ensure_prefix
     keep_server
@@ -218,6 +228,7 @@ case "$what" in
     ;;
 
   stop)
+    lock_prefix
     if [ "${TARVOX_WINE_KEEP:-0}" = 1 ]; then
       echo "stop: the wine server of $WINEPREFIX is kept running (TARVOX_WINE_KEEP=1)"
     else
