@@ -1,6 +1,6 @@
 #include "live/live_speech.h"
 
-#include "sim/speech/commands.h"
+#include "speech/commands.h"
 #include "sim/spot_labels.h"
 
 namespace sim {

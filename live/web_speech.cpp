@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "host/journal.h"
-#include "sim/speech/captain.h"
+#include "speech/captain.h"
 
 namespace sim {
 

@@ -12,11 +12,11 @@
 #include "host/text_util.h"
 #include "host/windows.h"
 #include "sim/names.h"
-#include "sim/speech/commands.h"
+#include "speech/commands.h"
 #include "sim/spot_labels.h"
 #include "sim/timeline.h"
 #ifdef TARVOX_SPEECH
-#include "sim/speech/captain.h"
+#include "speech/captain.h"
 #endif
 
 namespace sim {

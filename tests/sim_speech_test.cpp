@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "sim/speech/commands.h"
-#include "sim/speech/words.h"
+#include "speech/commands.h"
+#include "speech/words.h"
 #include "sim/spot_labels.h"
 #ifdef TARVOX_SPEECH
-#include "sim/speech/captain.h"
+#include "speech/captain.h"
 #endif
 
 namespace {

@@ -25,8 +25,8 @@
 
 #include "assets/voicegen/catalogue.h"
 #include "assets/voicegen/speech.h"
-#include "sim/speech/captain.h"
-#include "sim/speech/words.h"
+#include "speech/captain.h"
+#include "speech/words.h"
 
 namespace fs = std::filesystem;
 

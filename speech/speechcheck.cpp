@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "assets/voicegen/soundfile.h"
-#include "sim/speech/recogniser.h"
-#include "sim/speech/words.h"
+#include "speech/recogniser.h"
+#include "speech/words.h"
 
 namespace {
 

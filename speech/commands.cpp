@@ -1,4 +1,4 @@
-#include "sim/speech/commands.h"
+#include "speech/commands.h"
 
 #include <cstdio>
 #include <iterator>

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/speech/commands.h"
-#include "sim/speech/recogniser.h"
+#include "speech/commands.h"
+#include "speech/recogniser.h"
 
 namespace speech {
 

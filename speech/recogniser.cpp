@@ -1,4 +1,4 @@
-#include "sim/speech/recogniser.h"
+#include "speech/recogniser.h"
 
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>

@@ -1,4 +1,4 @@
-#include "sim/speech/captain.h"
+#include "speech/captain.h"
 
 #include <stdlib.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "sim/speech/words.h"
+#include "speech/words.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,0 +1,105 @@
+// tarvox serve: the live cockpit, the host in real time behind a local web page.
+#include "app/commands.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "sim/builtin.h"
+#include "sim/phrases.h"
+#include "sim/timeline.h"
+#ifdef TARVOX_WEB
+#include "live/live.h"
+#include "live/web.h"
+#endif
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+int serve(const Args &a) {
+#ifndef TARVOX_WEB
+  (void)a;
+  throw UsageError("this tarvox was built without its web server (it is built for 64-bit Linux only)");
+#else
+  if (a.positional.size() > 1) throw UsageError("serve takes one scenario file");
+  if (!a.names.empty() && a.listen.empty()) throw UsageError("--name goes with --listen");
+  sim::Scenario scenario = a.positional.empty() ? sim::parse_scenario(sim::gate_flight(), "gate.scn")
+                                                : load_scenario(a.positional[0]);
+  sim::Phrases phrases;
+  phrases.add(sim::builtin_phrases());
+  if (!a.phrases.empty() && !phrases.add_file(a.phrases)) throw UsageError("cannot read the phrase catalogue " + a.phrases);
+  sim::LiveOptions lo;
+  // The page's choice of flights: the scenario given (flown first), by hand at the gate, the
+  // built-in day with the person as captain or flown by its own lines, and the project's
+  // scenario files.
+  using Choice = sim::FlightChoice;
+  if (!a.positional.empty()) {
+    std::string file = a.positional[0];
+    lo.flights.push_back({Choice::Lines, "Scenario " + fs::path(file).filename().string(),
+                          [file] { return load_scenario(file); }});
+  }
+  lo.flights.push_back({Choice::Gate, "By hand at the gate",
+                        [] { return sim::parse_scenario(sim::gate_flight(), "gate.scn"); }});
+  lo.flights.push_back({Choice::Captain, "The built-in day, you as captain",
+                        [] { return sim::parse_scenario(sim::builtin_flight(), "builtin.scn"); }});
+  lo.flights.push_back({Choice::Lines, "The built-in day, flown by its own lines",
+                        [] { return sim::parse_scenario(sim::builtin_flight(), "builtin.scn"); }});
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto &e : fs::directory_iterator(TARVOX_SCENARIO_DIR, ec))
+    if (e.path().extension() == ".scn") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  for (const auto &f : files)
+    lo.flights.push_back({Choice::Lines, "Scenario " + f.filename().string(),
+                          [f] { return sim::read_scenario(f.string()); }});
+  std::string root_how;
+  lo.run = run_options(a, &root_how);
+  lo.speed = a.speed;
+  lo.paused = a.pause;
+  lo.asset_dir = a.assets.empty() ? std::string(TARVOX_ASSET_DIR) : a.assets;
+  sim::LiveFlight live(scenario, phrases, lo);
+  sim::WebOptions wo;
+  if (!a.listen.empty()) wo.listen = a.listen;
+  wo.port = a.port;
+  wo.names = a.names;
+  sim::WebServer web(live, wo);
+
+  // Ctrl+C and a plain kill end the flight and the server in order, from a thread of their own.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  try {
+    web.bind();
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "tarvox serve: %s\n", e.what());
+    return kExitError;
+  }
+  std::printf("tarvox serve: the cockpit is at %s\n", web.url().c_str());
+  std::printf("  %s; sim root %s (%s); Ctrl+C stops\n",
+              a.positional.empty() ? "at the gate, every panel loaded" : ("scenario " + a.positional[0]).c_str(),
+              lo.run.host.sim_root.empty() ? "none" : lo.run.host.sim_root.c_str(), root_how.c_str());
+  std::fflush(stdout);
+  std::thread http([&web] { web.serve(); });
+  std::thread signals([&] {
+    int sig = 0;
+    sigwait(&stop_signals, &sig);
+    live.stop();
+  });
+  signals.detach();
+  live.run();
+  web.stop();
+  http.join();
+  std::printf("tarvox serve: stopped at %s\n", sim::format_time(live.tick()).c_str());
+  return 0;
+#endif
+}
+
+}  // namespace app
