@@ -57,7 +57,8 @@ set(fuzz_src ${CMAKE_CURRENT_LIST_DIR})
 file(MAKE_DIRECTORY ${fuzz_dir}/artifacts)
 file(GLOB fuzz_headers ${CMAKE_SOURCE_DIR}/host/*.h ${CMAKE_SOURCE_DIR}/host/pe/*.h
   ${CMAKE_SOURCE_DIR}/sim/*.h ${CMAKE_SOURCE_DIR}/assets/voicegen/*.h
-  ${CMAKE_SOURCE_DIR}/assets/panelgen/*.h ${CMAKE_SOURCE_DIR}/frame/*.h)
+  ${CMAKE_SOURCE_DIR}/assets/panelgen/*.h ${CMAKE_SOURCE_DIR}/frame/*.h
+  ${CMAKE_SOURCE_DIR}/panelcfg/*.h)
 
 # tarvox_fuzz(READER SOURCES... [FLAGS ...] [LIBS ...]): tests/fuzz/READER_fuzz.cpp with the
 # reader's sources, as build/<preset>/fuzz/READER_fuzz, and the CTest test fuzz.READER.
@@ -84,7 +85,7 @@ function(tarvox_fuzz reader)
   set_tests_properties(fuzz.${reader} PROPERTIES LABELS fuzz TIMEOUT ${limit})
 endfunction()
 
-tarvox_fuzz(panel_config SOURCES host/panel_config.cpp host/text_util.cpp)
+tarvox_fuzz(panel_config SOURCES panelcfg/reader.cpp)
 tarvox_fuzz(profile SOURCES host/profile.cpp host/text_util.cpp)
 tarvox_fuzz(scenario SOURCES sim/scenario.cpp sim/names.cpp host/text_util.cpp)
 tarvox_fuzz(phrases SOURCES sim/phrases.cpp sim/names.cpp)
