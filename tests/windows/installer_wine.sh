@@ -14,6 +14,9 @@ dir=$1 tarvox32=$2 src=$3
 : "${WINEPREFIX:?run through wine_test.sh}"
 declare -F wine_run >/dev/null || { echo "run through wine_test.sh" >&2; exit 2; }
 
+# The installer's Start-menu entries stay inside the prefix: no menu entries for this machine.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-};winemenubuilder.exe=d"
+
 key='HKLM\SOFTWARE\Microsoft\Microsoft Games\Flight Simulator\9.0'
 drive="$WINEPREFIX/drive_c"
 root="$drive/tarvox-setup-test"
