@@ -1,6 +1,7 @@
 # The Windows files: each plug-in a PE32 DLL with its panel bitmaps as bitmap resources,
 # linked statically so that it needs no MinGW runtime DLL, and the archive a user unpacks into
-# the simulator's folder (cmake --build <dir> --target package, or cpack --preset windows).
+# the simulator's folder with the installer beside it (cmake --build <dir> --target package, or
+# cpack --preset windows).
 enable_language(RC)
 
 # Where the files go, relative to the simulator's folder.
@@ -29,4 +30,8 @@ set(CPACK_PACKAGE_FILE_NAME tarvox-zentra747-win32)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+# Once the archive's files are staged, the installer is made from the same files beside it
+# (installer/nsis.cmake writes the script).
+set(TARVOX_MAKE_INSTALLER ${CMAKE_BINARY_DIR}/installer/make_installer.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${TARVOX_MAKE_INSTALLER})
 include(CPack)

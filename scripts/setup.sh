@@ -3,8 +3,8 @@
 # what is missing, and registers nothing when i386 programs already run.
 #
 #   setup.sh          everything the tests need: the native build, the i386 build of the
-#                     binary contract, the Windows files (MinGW-w64) and Wine to run them,
-#                     and Debian's Chromium with Playwright (npm) for the cockpit page's tests
+#                     binary contract, the Windows files (MinGW-w64), their installer (NSIS) and Wine
+#                     to run them, and Debian's Chromium with Playwright (npm) for the cockpit page's tests
 #   setup.sh --main   only what the main job needs: the native build of the tarvox command
 #                     (with its web server for `tarvox serve`), its plug-ins, pictures and
 #                     voice pack, spoken by festival, flite and espeak-ng (no i386 packages, Wine,
@@ -25,7 +25,7 @@ main=(g++ cmake ninja-build make pkg-config file
 speech=(libpocketsphinx-dev pocketsphinx-en-us festvox-kdlpc16k)
 tests=(googletest g++-multilib libsndfile1:i386
        g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 clang libclang-rt-14-dev
-       valgrind chromium)
+       valgrind chromium nsis)
 
 case "${1:-}" in
   --main) only_main=1 ;;

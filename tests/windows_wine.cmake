@@ -86,6 +86,14 @@ if(TARVOX_WINE_TESTS AND TARVOX_WINE AND TARVOX_MINGW_GXX)
       FIXTURES_REQUIRED "windows_files;wine_prefix" TIMEOUT ${limit} RESOURCE_LOCK wine
       SKIP_RETURN_CODE 77 LABELS wine ENVIRONMENT "${wine_env}")
   endforeach()
+  # The installer, made by the package target, silently into a folder standing for the
+  # simulator's; the i386 host (build/linux32's, built there when missing) flies what it installed.
+  add_test(NAME wine_installer
+    COMMAND ${wine_test} installer ${windows_dir} ${CMAKE_SOURCE_DIR}/build/linux32/bin/tarvox
+            ${CMAKE_SOURCE_DIR})
+  set_tests_properties(wine_installer PROPERTIES
+    FIXTURES_REQUIRED "windows_files;wine_prefix" TIMEOUT ${layoutrevert_timeout}
+    RESOURCE_LOCK "wine;windows_build" SKIP_RETURN_CODE 77 LABELS wine)
   # The wine server and Windows' services stay up from the prefix step to this one.
   add_test(NAME wine_stop COMMAND ${wine_test} stop ${windows_dir})
   set_tests_properties(wine_stop PROPERTIES

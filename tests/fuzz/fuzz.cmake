@@ -57,7 +57,8 @@ set(fuzz_src ${CMAKE_CURRENT_LIST_DIR})
 file(MAKE_DIRECTORY ${fuzz_dir}/artifacts)
 file(GLOB fuzz_headers ${CMAKE_SOURCE_DIR}/host/*.h ${CMAKE_SOURCE_DIR}/host/pe/*.h
   ${CMAKE_SOURCE_DIR}/sim/*.h ${CMAKE_SOURCE_DIR}/assets/voicegen/*.h
-  ${CMAKE_SOURCE_DIR}/assets/panelgen/*.h ${CMAKE_SOURCE_DIR}/frame/*.h)
+  ${CMAKE_SOURCE_DIR}/assets/panelgen/*.h ${CMAKE_SOURCE_DIR}/frame/*.h
+  ${CMAKE_SOURCE_DIR}/panelcfg/*.h ${CMAKE_SOURCE_DIR}/installer/*.h)
 
 # tarvox_fuzz(READER SOURCES... [FLAGS ...] [LIBS ...]): tests/fuzz/READER_fuzz.cpp with the
 # reader's sources, as build/<preset>/fuzz/READER_fuzz, and the CTest test fuzz.READER.
@@ -66,7 +67,11 @@ function(tarvox_fuzz reader)
   set(exe ${fuzz_dir}/${reader}_fuzz)
   set(sources ${fuzz_src}/${reader}_fuzz.cpp)
   foreach(s ${F_SOURCES})
-    list(APPEND sources ${CMAKE_SOURCE_DIR}/${s})
+    if(IS_ABSOLUTE ${s})
+      list(APPEND sources ${s})
+    else()
+      list(APPEND sources ${CMAKE_SOURCE_DIR}/${s})
+    endif()
   endforeach()
   add_custom_command(OUTPUT ${exe}
     COMMAND ${TARVOX_CLANGXX} ${fuzz_flags} ${F_FLAGS} -I${CMAKE_SOURCE_DIR} ${sources}
@@ -84,7 +89,11 @@ function(tarvox_fuzz reader)
   set_tests_properties(fuzz.${reader} PROPERTIES LABELS fuzz TIMEOUT ${limit})
 endfunction()
 
-tarvox_fuzz(panel_config SOURCES host/panel_config.cpp host/text_util.cpp)
+tarvox_fuzz(panel_config SOURCES panelcfg/reader.cpp)
+# The installer's merge: the aircraft's panel.cfg is outside input too. The crew's windows come
+# from the built-in panel, generated into the build.
+tarvox_fuzz(panel_merge
+  SOURCES installer/merge.cpp panelcfg/reader.cpp ${CMAKE_BINARY_DIR}/panelcfg/builtin_panel.cpp)
 tarvox_fuzz(profile SOURCES host/profile.cpp host/text_util.cpp)
 tarvox_fuzz(scenario SOURCES sim/scenario.cpp sim/names.cpp host/text_util.cpp)
 tarvox_fuzz(phrases SOURCES sim/phrases.cpp sim/names.cpp)

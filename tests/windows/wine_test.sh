@@ -3,12 +3,13 @@
 #
 #   wine_test.sh build <source dir> <windows build dir> [panelgen] [only plug-ins ;-list]
 #   wine_test.sh <what> <windows build dir>
+#   wine_test.sh installer <windows build dir> <i386 tarvox> <source dir>
 #     what: prefix        find out whether Wine runs here, make the Wine prefix if there is
 #                         none, and start its wine server for the tests that follow; where
 #                         Wine cannot run, it says why in <windows build dir>/wine.unavailable
 #                         and reports itself skipped, and so does every test below that runs
 #                         Wine
-#           files         the files as PE32 i386 images: exports and imported DLLs
+#           files         the files as PE32 i386 images: exports, imported DLLs, subsystems
 #           gauges        every plug-in loaded as the simulator would, its bitmaps compared with
 #                         its panel description, and the oxygen panel driven
 #           clicks        remote clicks into docked and undocked panel windows
@@ -16,7 +17,9 @@
 #           remote        both in one program (one Wine program started instead of two)
 #           warning_box   the restore program's warning box, inspected in its own process
 #           layoutrevert  the restore program against Wine's registry and real files
-#           package       the archive a user unpacks
+#           installer     TarvoxSetup.exe silently into a folder standing for the simulator's,
+#                         the installed files flown in the i386 host, restored and uninstalled
+#           package       the archive a user unpacks, and the installer beside it
 #           stop          end the wine server and Windows' services (the last Wine test;
 #                         kept running for the next run when $TARVOX_WINE_KEEP is 1)
 #
@@ -245,7 +248,7 @@ case "$what" in
     shopt -s nullglob
     gaus=("$dir"/gauges/*.gau)
     [ ${#gaus[@]} -gt 0 ] || { echo "no .gau files in $dir/gauges" >&2; exit 1; }
-    for f in "${gaus[@]}" "$dir/bin/layoutrevert.exe"; do
+    for f in "${gaus[@]}" "$dir/bin/layoutrevert.exe" "$dir/bin/panelmerge.exe"; do
       name=$(basename "$f")
       info=$("$objdump" -p "$f")
       grep -q '^Magic[[:space:]]*010b' <<<"$info" || { echo "$name: not PE32" >&2; status=1; }
@@ -260,12 +263,16 @@ case "$what" in
           { echo "$name: exports '$exports', not exactly Linkage and ImportTable" >&2; status=1; }
         sed -n '/^Characteristics/,/^$/p' <<<"$info" | grep -q '^[[:space:]]*DLL$' ||
           { echo "$name: not a DLL" >&2; status=1; }
+      elif [ "$name" = panelmerge.exe ]; then
+        # The installer's helper, run hidden by the installer or by hand from a console.
+        grep -q 'Subsystem[[:space:]]*00000003' <<<"$info" ||
+          { echo "$name: not a console program" >&2; status=1; }
       else
         grep -q 'Subsystem[[:space:]]*00000002' <<<"$info" ||
           { echo "$name: not a program without a console" >&2; status=1; }
       fi
     done
-    [ $status = 0 ] && echo "files: ${#gaus[@]} plug-ins and layoutrevert.exe as expected"
+    [ $status = 0 ] && echo "files: ${#gaus[@]} plug-ins, layoutrevert.exe and panelmerge.exe as expected"
     exit $status
     ;;
 
@@ -294,13 +301,19 @@ case "$what" in
     exec "$here/layoutrevert_wine.sh" "$dir"
     ;;
 
+  installer)
+    prepare
+    exec "$here/installer_wine.sh" "$dir" "${3:?the i386 tarvox}" "${4:?the source folder}"
+    ;;
+
   package)
     rm -rf "$dir/package"
     cmake --build "$dir" --target package
     zip=$(ls "$dir"/package/*.zip)
     listing=$(cd "$dir" && cmake -E tar tf "$zip" | grep -v '/$' | sort)
     expected=$( (for f in "$dir"/gauges/*.gau; do echo "Gauges/$(basename "$f")"; done
-                 echo "Tarvox/Zentra 747 Edition/layoutrevert.exe") | sort)
+                 echo "Tarvox/Zentra 747 Edition/layoutrevert.exe"
+                 echo "Tarvox/Zentra 747 Edition/panelmerge.exe") | sort)
     if [ "$listing" != "$expected" ]; then
       echo "archive holds:"$'\n'"$listing"$'\n'"expected:"$'\n'"$expected" >&2
       exit 1
@@ -315,7 +328,14 @@ case "$what" in
         exit 1
       fi
     done
-    echo "package: $(basename "$zip") holds $(wc -l <<<"$listing") files as a user copies them"
+    # The installer, made by the same target from the same files: a PE32 i386 program with a
+    # window of its own.
+    setup="$dir/package/TarvoxSetup.exe"
+    [ -f "$setup" ] || { echo "the package target made no TarvoxSetup.exe" >&2; exit 1; }
+    info=$(i686-w64-mingw32-objdump -p "$setup")
+    grep -q '^Magic[[:space:]]*010b' <<<"$info" && grep -q 'Subsystem[[:space:]]*00000002' <<<"$info" ||
+      { echo "TarvoxSetup.exe is not a PE32 Windows program" >&2; exit 1; }
+    echo "package: $(basename "$zip") holds $(wc -l <<<"$listing") files as a user copies them; TarvoxSetup.exe beside it"
     ;;
 
   *)
