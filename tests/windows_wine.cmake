@@ -93,7 +93,7 @@ if(TARVOX_WINE_TESTS AND TARVOX_WINE AND TARVOX_MINGW_GXX)
             ${CMAKE_SOURCE_DIR})
   set_tests_properties(wine_installer PROPERTIES
     FIXTURES_REQUIRED "windows_files;wine_prefix" TIMEOUT ${layoutrevert_timeout}
-    RESOURCE_LOCK "wine;windows_build" SKIP_RETURN_CODE 77 LABELS wine)
+    RESOURCE_LOCK "wine;windows_build" SKIP_RETURN_CODE 77 LABELS wine ENVIRONMENT "${wine_env}")
   # The wine server and Windows' services stay up from the prefix step to this one.
   add_test(NAME wine_stop COMMAND ${wine_test} stop ${windows_dir})
   set_tests_properties(wine_stop PROPERTIES
