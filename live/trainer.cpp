@@ -282,7 +282,9 @@ std::string Trainer::item_json(host::Host &h) const {
     std::string challenge = colon == std::string::npos ? words : words.substr(0, colon);
     std::string response = colon == std::string::npos ? "" : words.substr(colon + 1);
     while (!response.empty() && response.front() == ' ') response.erase(0, 1);
-    if (!challenge.empty() && challenge.back() == '.' && response.empty()) challenge.pop_back();
+    // Read as a checklist line: "Oxygen" ... "tested, hundred percent", no full stop.
+    std::string &last = response.empty() ? challenge : response;
+    if (!last.empty() && last.back() == '.') last.pop_back();
     return "{\"challenge\":" + host::json_quoted(challenge) + ",\"response\":" + host::json_quoted(response) + "}";
   }
   return "null";

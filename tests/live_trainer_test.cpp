@@ -229,21 +229,23 @@ TEST(Trainer, ADayThatWentOtherwiseDoesNotWaitForEver) {
 
 // What the guide says all day, read every half second as the person would: the step count
 // never passes the last, a wait of the day's own is said in a pilot's words with no scenario
-// terms, a long wait is given in minutes, and the panels' close spots may be pressed by the
-// window's own x.
+// terms, a long wait is given in minutes, the checklist item read is shown as challenge and
+// response, and the panels' close spots may be pressed by the window's own x.
 TEST(Trainer, TheGuideSaysWhatComesAndWhenInAPilotsWords) {
   Flight f;
   f.person->closes_by_window = true;
   std::vector<std::string> untils;
   int64_t longest_cb_wait = 0;
   int over = 0;
-  std::string finished;
+  bool item_shown = false;
   auto person = f.runner->on_step;
   f.runner->on_step = [&] {
     person();
     host::Host &h = f.runner->host();
     if (h.tick() % 9) return;
     const std::string g = f.trainer->guide_json(h);
+    item_shown = item_shown ||
+                 g.find(R"("item":{"challenge":"Oxygen","response":"tested, hundred percent"})") != std::string::npos;
     std::smatch m;
     if (std::regex_search(g, m, std::regex(R"("step":(\d+),"of":(\d+))")) && std::stoi(m[1]) > std::stoi(m[2])) ++over;
     if (std::regex_search(g, m, std::regex(R"re("until":"((?:[^"\\]|\\.)+)")re"))) {
@@ -268,6 +270,7 @@ TEST(Trainer, TheGuideSaysWhatComesAndWhenInAPilotsWords) {
                            "when the first officer has finished the checklist",
                            "when the ground crew says \"Pushback complete, set the parking brake please.\""})
     EXPECT_NE(std::find(untils.begin(), untils.end(), said), untils.end()) << said << " in " << testing::PrintToString(untils);
+  EXPECT_TRUE(item_shown) << "the preflight's oxygen item, as the first officer read it";
   // CB comes 20 minutes into the climb: said as minutes away, not "soon".
   EXPECT_GT(longest_cb_wait, 15 * 60);
   // The company radio, the oxygen test and the other panels with a close spot, closed by the x.

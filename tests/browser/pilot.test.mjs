@@ -125,24 +125,36 @@ test('after a choice in each menu, B works the parking brake and Up the dial', a
   assert.equal(await page.locator('#flight option:checked').innerText(), 'The built-in day, you as captain');
 });
 
-// The laptop screens, with the guide line and the expectations showing: the timeline keeps at
-// least 8 of its lines in sight.
+// The laptop screens, with the guide line and the expectations showing, and as late in the day
+// as a filter for every speaker and dozens of expectations: the timeline keeps at least 8 of
+// its lines in sight.
 test('at 1280x800 and 1366x768 the timeline shows 8 lines beside the guide and the expectations', async () => {
   await spot('deckbar', 'FP').click();
   await page.waitForFunction(() => document.querySelectorAll('#checks li').length > 0);
-  for (const [w, h] of [[1280, 800], [1366, 768]]) {
-    await page.setViewportSize({ width: w, height: h });
-    await sleep(400);
-    const m = await page.evaluate(() => {
-      const tl = document.querySelector('#timeline');
-      const r = tl.getBoundingClientRect();
-      const side = document.querySelector('#side').getBoundingClientRect();
-      return { top: r.top, bottom: r.bottom, height: r.height, line: parseFloat(getComputedStyle(tl).lineHeight),
-        sideBottom: side.bottom, checks: !document.querySelector('#checks-pane').hidden, guide: !document.querySelector('#guide').hidden };
-    });
-    assert.ok(m.checks && m.guide, `${w}x${h}: the guide and the expectations are shown`);
-    assert.ok(m.top >= 0 && m.bottom <= Math.min(h, m.sideBottom) + 1, `${w}x${h}: the timeline is in sight (${m.top} to ${m.bottom})`);
-    assert.ok(m.height >= 8 * m.line - 1, `${w}x${h}: the timeline is ${m.height} px high, under 8 lines of ${m.line}`);
+  const measureAt = [[1280, 800], [1366, 768]];
+  for (const late of [false, true]) {
+    if (late) {
+      await page.evaluate(() => {
+        for (const who of ['dispatch', 'company radio', 'oxygen test', 'cabin brief', 'ramp', 'maintenance', 'captain\'s PA',
+          'cabin', 'ATC', 'takeoff card', 'start crew', 'aircraft']) filterChip(who, who);
+        for (let i = 0; i < 60; ++i) addCheck(`  05:00.0  check           passed: expect sound "x${i}.wav" within 1s  (late.scn:${i})`);
+      });
+      measureAt.push([1600, 900]);
+    }
+    for (const [w, h] of measureAt) {
+      await page.setViewportSize({ width: w, height: h });
+      await sleep(400);
+      const m = await page.evaluate(() => {
+        const tl = document.querySelector('#timeline');
+        const r = tl.getBoundingClientRect();
+        const side = document.querySelector('#side').getBoundingClientRect();
+        return { top: r.top, bottom: r.bottom, height: r.height, line: parseFloat(getComputedStyle(tl).lineHeight),
+          sideBottom: side.bottom, checks: !document.querySelector('#checks-pane').hidden, guide: !document.querySelector('#guide').hidden };
+      });
+      assert.ok(m.checks && m.guide, `${w}x${h}: the guide and the expectations are shown`);
+      assert.ok(m.top >= 0 && m.bottom <= Math.min(h, m.sideBottom) + 1, `${w}x${h}: the timeline is in sight (${m.top} to ${m.bottom})`);
+      assert.ok(m.height >= 8 * m.line - 1, `${w}x${h}: the timeline is ${m.height} px high, under 8 lines of ${m.line}`);
+    }
   }
   await page.setViewportSize({ width: 1600, height: 900 });
 });
