@@ -481,8 +481,16 @@ function showFlights(s) {
 // --- the first screen ----------------------------------------------------------------------
 
 // At the gate by hand with nothing done yet, a newcomer is offered the built-in day as captain.
+let welcomed = store.get('welcomed', false);
+function beWelcomed() {
+  if (welcomed) return;
+  welcomed = true;
+  store.set('welcomed', true);
+}
 function showWelcome(s) {
-  const show = !!s && !store.get('welcomed', false) && (!s.flight || (s.flight.kind === 'gate' && !s.flight.underway));
+  // Once the person has flown, by hand or as captain, the offer has been seen.
+  if (s && s.flight && (s.flight.underway || s.flight.kind === 'captain')) beWelcomed();
+  const show = !!s && !welcomed && (!s.flight || (s.flight.kind === 'gate' && !s.flight.underway));
   $('welcome').hidden = !show;
 }
 
@@ -731,7 +739,7 @@ $('welcome-fly').addEventListener('click', () => {
   const o = [...$('flight').options].find((x) => /you as captain/.test(x.textContent));
   if (o) post('fly', { flight: o.value });
 });
-$('welcome-close').addEventListener('click', () => { store.set('welcomed', true); showWelcome(view.state); });
+$('welcome-close').addEventListener('click', () => { beWelcomed(); showWelcome(view.state); });
 $('ask-yes').addEventListener('click', () => answer(true));
 $('ask-no').addEventListener('click', () => answer(false));
 $('help-button').addEventListener('click', () => showHelp(true));

@@ -53,9 +53,14 @@ const state = () => page.evaluate(() => ({
 test('the first screen offers a newcomer the built-in day as captain', async () => {
   await page.locator('#welcome').waitFor();
   assert.match(await page.locator('#welcome').innerText(), /Fly the built-in day as captain/);
-  // Staying at the gate puts it away for good.
-  await page.locator('#welcome-close').click();
-  await page.locator('#welcome').waitFor({ state: 'hidden' });
+  await page.locator('#welcome-fly').click();
+  await page.waitForFunction(() => document.body.dataset.flight === 'captain');
+  await page.waitForFunction(() => document.querySelector('#guide-text').textContent === 'Press FP on the control bar');
+  // Back at the gate, nothing done in the day (so nothing asked): the offer has been taken.
+  await page.locator('#flight').selectOption({ label: 'By hand at the gate' });
+  await page.waitForFunction(() => document.body.dataset.flight === 'gate');
+  await sleep(500);
+  assert.equal(await page.locator('#welcome').isHidden(), true);
   await page.reload();
   await spot('deckbar', 'FP').waitFor();
   await sleep(500);
