@@ -2,7 +2,8 @@
 // cockpit's keys work after every menu (a menu never takes B or Up as a choice of its own);
 // changing a flight under way asks first; a press that closes its own panel is let go without
 // a number the server refuses; the control bar's buttons say what they are; the engines show;
-// and at a laptop's 1280x800 and 1366x768 the timeline keeps 8 lines beside the expectations.
+// at a laptop's 1280x800 and 1366x768 the timeline keeps 8 lines beside the expectations; and a
+// press on a given second is offered at the day's pace, and said plainly when missed.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -193,6 +194,47 @@ test('a press that closes its own panel is let go at its own point: no 4xx, the 
   }
   assert.equal(releases.length, panels.length);
   for (const r of releases) assert.ok(/^\d+$/.test(r.get('x')) && /^\d+$/.test(r.get('y')), `a release at ${r.get('x')},${r.get('y')}`);
+  assert.deepEqual(refused, []);
+  assert.deepEqual(consoleErrors, []);
+});
+
+// The day as captain up to START, done as the guide says at 8x; START then pressed on another
+// second than the one the guide names: the guide offers the day's pace with a countdown, and
+// once missed says so plainly, with what it changes, in the guide and the timeline.
+test('a press on a given second: offered at 1x with a countdown, and a missed second said plainly', async () => {
+  await page.locator('#flight').selectOption({ label: 'The built-in day, you as captain' });
+  if (await page.locator('#ask').isVisible()) await page.locator('#ask-yes').click();
+  await page.waitForFunction(() => document.body.dataset.flight === 'captain');
+  await page.locator('#speed').selectOption('8');
+  const guide = () => page.evaluate(() => ({
+    label: document.querySelector('#guide .label').textContent, text: document.querySelector('#guide-text').textContent,
+    step: Number((/step (\d+) of/.exec(document.querySelector('#guide-step').textContent) || [])[1] || 0),
+  }));
+  for (let done = 0; ;) {
+    const g = await guide();
+    if (g.label !== 'Now' || g.step <= done) { await sleep(50); continue; }
+    if (/^Press START/.test(g.text)) break;
+    const times = Number((/, (\d+) times$/.exec(g.text) || [])[1] || 1);
+    const button = /^Right-click/.test(g.text) ? 'right' : 'left';
+    for (let i = 0; i < times; ++i) await page.locator('.spot.guide').click({ button });
+    done = g.step;
+  }
+  assert.match((await guide()).text, /^Press START on the dispatch terminal when the clock's seconds read 23$/);
+  // The countdown and the offer of the day's own pace.
+  await page.locator('#guide-when').waitFor();
+  assert.equal(await page.locator('#guide-slow').isVisible(), true, 'at 8x, 1x is offered');
+  assert.match(await page.locator('#guide-countdown').innerText(), /^the seconds read \d\d: \d+ s to go$|press now$/);
+  // Pressed well before :23.
+  await page.waitForFunction(() => {
+    const m = /(\d+) s to go$/.exec(document.querySelector('#guide-countdown').textContent);
+    return m && Number(m[1]) >= 4;
+  }, null, { timeout: 30000, polling: 20 });
+  await page.locator('.spot.guide[data-spot="START"]').click();
+  await page.locator('#guide-missed').waitFor();
+  assert.match(await page.locator('#guide-missed').innerText(),
+    /^START went at :\d\d, not :23\. .*the ramp agent calls\) may not come/);
+  await page.waitForFunction(() => /trainer\s+START went at :\d\d, not :23/.test(document.querySelector('#timeline').innerText));
+  await page.locator('#speed').selectOption('1');
   assert.deepEqual(refused, []);
   assert.deepEqual(consoleErrors, []);
 });

@@ -149,7 +149,10 @@ async function flyUntil(until, what, seconds) {
     assert.ok(Date.now() < give_up, `never reached ${what}; the guide says "${(await guideNow()).text}"`);
     const g = await guideNow();
     assert.notEqual(g.label, 'Next, soon', `the guide said "Next, soon" before "${g.text}"`);
-    const count = /step (\d+) of (\d+)/.exec(await page.locator('#guide-step').innerText());
+    const stepLine = await page.locator('#guide-step').innerText();
+    // What the day waits for is said as a pilot says it, never in the scenario's terms.
+    assert.doesNotMatch(`${g.label} ${stepLine}`, /\b(crew|token) \w+ [=<>!]|sound "|\.wav/, `the guide's wait for "${g.text}"`);
+    const count = /step (\d+) of (\d+)/.exec(stepLine);
     if (count) assert.ok(Number(count[1]) <= Number(count[2]), `the guide counts ${count[0]}`);
     if (g.label !== 'Now' && g.glows > 0) glowEarly.add(`${g.label}: ${g.text}`);
     const speed = g.mode === 'now' ? ACTING : SPEED;
