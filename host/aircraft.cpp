@@ -32,6 +32,7 @@ struct Aircraft::State {
   bool clock = true;
   double clock_base = 0;   // seconds of the day at clock_tick
   int64_t clock_tick = 0;
+  EngineRunning engine_running;
 
   void note(const std::string &text) {
     host->journal().add({host->tick(), Kind::Note, "aircraft", "aircraft", text});
@@ -125,7 +126,7 @@ Aircraft::Aircraft(Host &host, AircraftSettings settings) : state_(std::make_sha
   std::shared_ptr<State> s = state_;
   host.on_key_event([s](Host &, uint32_t id, int32_t) { s->key(id); });
   host.on_cycle([s](Host &) { s->cycle(); });
-  attach_cockpit(host);
+  state_->engine_running = attach_cockpit(host);
   if (settings.parked) {
     host.set_token(kTokOnGround, 1);
     host.set_token(kTokParkingBrake, 1);
@@ -139,6 +140,7 @@ bool Aircraft::pushing() const { return state_->pushing; }
 int Aircraft::push_turn() const { return state_->turn; }
 Aircraft::Position Aircraft::position() const { return state_->position; }
 double Aircraft::pushed_metres() const { return state_->pushed; }
+bool Aircraft::engine_running(int engine) const { return state_->engine_running && state_->engine_running(engine); }
 bool Aircraft::parking_brake() const { return state_->host->token(kTokParkingBrake) != 0; }
 
 void Aircraft::set_parking_brake(bool set) {

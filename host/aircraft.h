@@ -62,6 +62,8 @@ class Aircraft {
   Position position() const;
   double pushed_metres() const;           // the length of the path pushed, turns included
   bool parking_brake() const;
+  // Whether engine 1 to 4 runs (the cockpit's engines, host/cockpit.h).
+  bool engine_running(int engine) const;
   void set_parking_brake(bool set);
   // Sets the time of day (seconds since midnight) as of now and keeps the clock running.
   void set_clock(double seconds_of_day);

@@ -211,13 +211,14 @@ struct Cockpit {
 
 }  // namespace
 
-void attach_cockpit(Host &host, CockpitSettings settings) {
+EngineRunning attach_cockpit(Host &host, CockpitSettings settings) {
   auto c = std::make_shared<Cockpit>();
   c->host = &host;
   c->settings = settings;
   host.journal().subscribe([c](const Entry &e) { c->watch(e); });
   host.on_key_event([c](Host &, uint32_t id, int32_t value) { c->key(id, value); });
   host.on_cycle([c](Host &) { c->cycle(); });
+  return [c](int engine) { return engine >= 1 && engine <= 4 && c->running[engine]; };
 }
 
 }  // namespace host

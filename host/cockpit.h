@@ -25,6 +25,8 @@
 // Each change is a note in the timeline; tokens the model moves every cycle move without one.
 #pragma once
 
+#include <functional>
+
 namespace host {
 
 class Host;
@@ -37,7 +39,10 @@ struct CockpitSettings {
   double pitch_rate = 3;        // degrees a second at elevator 10000
 };
 
-// Attaches the cockpit to the host for as long as the host lives.
-void attach_cockpit(Host &host, CockpitSettings settings = {});
+// Whether engine 1 to 4 runs (started and not yet shut down by the model: it never stops one).
+using EngineRunning = std::function<bool(int engine)>;
+
+// Attaches the cockpit to the host for as long as the host lives; answers which engines run.
+EngineRunning attach_cockpit(Host &host, CockpitSettings settings = {});
 
 }  // namespace host

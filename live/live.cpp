@@ -11,7 +11,9 @@
 #include "host/aircraft.h"
 #include "host/key_events.h"
 #include "host/windows.h"
+#include "live/spot_titles.h"
 #include "live/trainer.h"
+#include "live/window_labels.h"
 #include "sim/audio.h"
 #include "live/live_speech.h"
 #include "sim/snapshot.h"
@@ -24,7 +26,7 @@ namespace {
 
 using host::kCloseWindow, host::kDialDown, host::kDialToken, host::kDialUp, host::kOpenWindow;
 constexpr uint32_t kOnGround = 60, kAirspeed = 61, kAltitude = 74, kHeading = 81, kVerticalSpeed = 556,
-                   kTimeOfDay = 557;
+                   kTimeOfDay = 557, kN1 = 643;
 constexpr double kFeetPerMinute = 196.850394;  // in a metre a second
 const char *const kFlapNames[] = {"UP", "1", "5", "10", "20", "25", "30"};
 // Behind its pace by more than this, the host starts its pace afresh rather than rushing.
@@ -232,6 +234,7 @@ void LiveFlight::fly_once() {
     events_.clear();
     playing_.clear();
     tick_ = 0;
+    acted_ = false;
     restart_ = false;
     step_budget_ = 0;
     held_back_ = 0;
@@ -248,7 +251,7 @@ void LiveFlight::fly_once() {
   }
   runner_ = std::make_unique<Runner>(lines_, options_.run);
   if (flight.kind == FlightChoice::Captain) {
-    trainer_ = std::make_unique<Trainer>(lines_);
+    trainer_ = std::make_unique<Trainer>(lines_, &phrases_);
     runner_->person_takes = [this](const Line &line, int64_t due) { return trainer_->comes_up(line, due, runner_->host()); };
     runner_->person_done = [this](const Line &line) { return trainer_->done(line, runner_->host()); };
   }
@@ -278,6 +281,21 @@ void LiveFlight::fly_once() {
   runner_->fly_on();
 }
 
+void LiveFlight::note_release(host::Host &h, const Input &in) {
+  std::string where = "at " + std::to_string(in.x) + "," + std::to_string(in.y);
+  const auto spots = h.gauge(in.gauge).spots();
+  const auto &labels = spot_labels(in.gauge);
+  for (size_t i = 0; i < spots.size(); ++i) {
+    const gauge::ClickSpot *s = spots[i];
+    if (in.x < s->x || in.y < s->y || in.x >= s->x + s->w || in.y >= s->y + s->h) continue;
+    where = i < labels.size() ? labels[i].label : "spot " + std::to_string(i);
+    break;
+  }
+  h.journal().add({h.tick(), host::Kind::Note, "captain", "release",
+                   std::string("lets go of the ") + (in.right ? "right" : "left") + " button on " + in.gauge + " " + where,
+                   in.x, in.y});
+}
+
 void LiveFlight::take_inputs() {
   // The host thread, host_mu_ held. Input held back last cycle goes first.
   std::vector<Input> batch;
@@ -289,6 +307,7 @@ void LiveFlight::take_inputs() {
   }
   host::Host &h = runner_->host();
   std::set<std::string> pressed;
+  if (!batch.empty()) acted_ = true;
   for (size_t i = 0; i < batch.size(); ++i) {
     const Input &in = batch[i];
     switch (in.kind) {
@@ -313,8 +332,11 @@ void LiveFlight::take_inputs() {
           }
         } else {
           std::erase_if(held_, [&](const Held &k) { return k.gauge == in.gauge && k.right == in.right; });
+          bool heard = false;
           if (in.right) h.right_release(in.gauge);
-          else h.release(in.gauge, in.x, in.y);
+          else heard = h.release(in.gauge, in.x, in.y);
+          // A release no spot listens for is in the journal all the same: the person let go.
+          if (!heard) note_release(h, in);
         }
         break;
       }
@@ -322,6 +344,21 @@ void LiveFlight::take_inputs() {
         for (int k = 0; k < std::abs(in.count); ++k) h.key_event(in.count > 0 ? kDialUp : kDialDown, 0, "captain");
         break;
       case Input::Window:
+        // The window's own close on a panel whose step now is its close spot does what the
+        // spot does, so the panel hears it as the guide asked.
+        if (!in.open && trainer_) {
+          if (auto spot = trainer_->close_spot(in.count, h)) {
+            Input press;
+            press.kind = Input::Press;
+            press.gauge = spot->gauge;
+            press.x = spot->x;
+            press.y = spot->y;
+            Input release = press;
+            release.kind = Input::Release;
+            batch.insert(batch.begin() + static_cast<long>(i) + 1, {press, release});
+            break;
+          }
+        }
         h.key_event(in.open ? kOpenWindow : kCloseWindow, in.count, "captain");
         break;
       case Input::Brake:
@@ -451,6 +488,7 @@ void LiveFlight::publish_state() {
     if (!win.open) continue;
     w += (n++ ? "," : "");
     w += "{\"ident\":" + std::to_string(win.spec.ident) + ",\"title\":" + host::json_quoted(win.spec.title) +
+         ",\"label\":" + host::json_quoted(window_label(win.spec.ident)) +
          ",\"x\":" + std::to_string(win.rect.left) + ",\"y\":" + std::to_string(win.rect.top) +
          ",\"w\":" + std::to_string(win.rect.width()) + ",\"h\":" + std::to_string(win.rect.height()) +
          ",\"opened\":" + std::to_string(win.opened_tick) + ",\"docked\":" + (win.docked ? "true" : "false") +
@@ -484,8 +522,10 @@ void LiveFlight::publish_state() {
                ",\"kind\":\"" + kKinds[options_.flights[i].kind] + "\"}";
   flights += "]";
   const FlightChoice &flying = options_.flights[flying_];
+  // Under way: the person has done something in it (changing it then asks first).
   std::string flight = "{\"index\":" + std::to_string(flying_) + ",\"kind\":\"" + kKinds[flying.kind] +
-                       "\",\"title\":" + host::json_quoted(flying.title) + "}";
+                       "\",\"title\":" + host::json_quoted(flying.title) +
+                       ",\"underway\":" + (acted_ ? "true" : "false") + "}";
   std::string guide = trainer_ ? trainer_->guide_json(h) : "null";
   host::Aircraft &a = runner_->aircraft();
   int detent = std::clamp(a.flap_detent(), 0, host::Aircraft::kFlapDetents - 1);
@@ -496,7 +536,10 @@ void LiveFlight::publish_state() {
                          ",\"flaps\":" + host::json_quoted(kFlapNames[detent]) +
                          ",\"gear\":" + host::json_quoted(a.gear_down() ? "down" : "up") +
                          ",\"ground\":" + (h.token(kOnGround) != 0 ? "true" : "false") +
-                         ",\"brake\":" + (a.parking_brake() ? "true" : "false") + "}";
+                         ",\"brake\":" + (a.parking_brake() ? "true" : "false") +
+                         ",\"n1\":" + number(std::round(h.token(kN1) * 10) / 10) + ",\"engines\":[";
+  for (int e = 1; e <= 4; ++e) aircraft += std::string(e > 1 ? "," : "") + (a.engine_running(e) ? "true" : "false");
+  aircraft += "]}";
   const std::string clock = time_of_day(h.token(kTimeOfDay));
   std::lock_guard<std::mutex> lk(pub_mu_);
   // Up to 8 times the pace, a page waiting for news hears each second of the clock as it turns
@@ -568,7 +611,7 @@ bool LiveFlight::panel_spots(const std::string &gauge, std::string *json) {
     const gauge::ClickSpot *s = spots[i];
     std::string label = i < labels.size() ? labels[i].label : "#" + std::to_string(i);
     *json += (i ? "," : "");
-    *json += "{\"label\":" + host::json_quoted(label) + ",\"x\":" + std::to_string(s->x) + ",\"y\":" + std::to_string(s->y) +
+    *json += "{\"label\":" + host::json_quoted(label) + ",\"title\":" + host::json_quoted(spot_title(gauge, label)) + ",\"x\":" + std::to_string(s->x) + ",\"y\":" + std::to_string(s->y) +
              ",\"w\":" + std::to_string(s->w) + ",\"h\":" + std::to_string(s->h) + "}";
   }
   *json += "]";

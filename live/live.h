@@ -113,6 +113,7 @@ class LiveFlight {
   void publish_state();
   void publish(const std::string &json);
   void on_entry(const host::Entry &e);
+  void note_release(host::Host &h, const Input &in);
   std::string voice_url(const std::string &path) const;
   std::string voice_json(size_t span, bool started) const;
 
@@ -132,6 +133,7 @@ class LiveFlight {
   int64_t tick0_ = 0;
   std::string scenario_status_;
   std::vector<Input> next_cycle_;  // input held back until the next cycle
+  bool acted_ = false;             // the person has given input in this flight
   // Buttons held down on spots that repeat: a click steps once; held on, it repeats.
   struct Held {
     std::string gauge;

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "host/host.h"
+#include "sim/phrases.h"
 #include "sim/scenario.h"
 
 namespace sim {
@@ -19,7 +21,9 @@ bool captain_line(const Line &line);
 
 class Trainer {
  public:
-  explicit Trainer(const Scenario &scenario);
+  // The phrase catalogue, where given, words the crew's calls the guide waits for and the
+  // checklist item the first officer reads.
+  explicit Trainer(const Scenario &scenario, const Phrases *phrases = nullptr);
 
   // The runner's hooks: each line as it comes up (true: the person's to do), and whether the
   // flight now shows the person did it.
@@ -43,23 +47,48 @@ class Trainer {
   int second() const { return waiting_ ? second_ : -1; }
 
   // What the page's guide shows, as JSON: {"text", "section", "gauge", "spot", "control",
-  // "wait" (seconds until the time written), "step", "of", "done"}.
+  // "now" (the day waits on the person), "wait" (simulator seconds until the step is due, -1
+  // when the day waits for something of its own), "until" (what it waits for, in a pilot's
+  // words), "second", "missed" (a moment on the clock missed, and what it changes), "item"
+  // (the checklist item the first officer read last), "step", "of", "done"}.
   std::string guide_json(host::Host &h) const;
+
+  // The window's own close (its x on the page) on a panel whose step now is its close spot
+  // does what that spot does: the spot's point on its gauge, or nothing for any other window
+  // or step.
+  struct SpotPoint {
+    std::string gauge;
+    int x = 0, y = 0;
+  };
+  std::optional<SpotPoint> close_spot(int ident, host::Host &h) const;
 
  private:
   std::string action_text(const Line &line, host::Host &h) const;
   const Line *next_captain_line(size_t from) const;
+  // The day's own wait that stands before the next captain's line, if any.
+  const Line *wait_before_next() const;
+  // Simulator ticks until the next captain's line is due, while the simulator's part runs; -1
+  // when a wait of the day's own stands before it.
+  int64_t ticks_to_next(host::Host &h) const;
+  // Whether the wait the day is at is one the person brings about (a window to open whose call
+  // has come).
+  bool waits_on_person(host::Host &h) const;
+  std::string item_json(host::Host &h) const;
+  void note_missed(int64_t at_tick, host::Host &h);
 
   const Scenario &scenario_;
+  const Phrases *phrases_ = nullptr;
   int total_ = 0;             // the captain's lines in the flight
   int step_ = 0;              // the captain's lines come up so far
   const Line *current_ = nullptr;  // the line the flight is at
   bool waiting_ = false;      // ... and it is the person's
-  int64_t due_ = 0;
+  int64_t due_ = 0;           // the tick the line the flight waits for is written for
+  int64_t line_due_ = 0;      // ... and the tick of the line the flight is at, whoever's it is
   int second_ = -1;           // the clock's seconds the line's moment reads (written with "at")
   size_t cursor_ = 0;         // the journal entries before this are spent
   int seen_ = 0;              // actions of the current line seen so far
   std::string section_;       // the last note: what part of the day it is
+  std::string missed_;        // a moment on the clock the person missed, and what it changes
   bool finished_ = false;
   std::string stopped_;
 };

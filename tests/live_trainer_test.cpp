@@ -31,6 +31,8 @@ struct Person {
   int64_t stop_acting_at_line = -1;  // the scenario line number the person stops at
   int64_t slow = 0;                  // cycles the person takes to act after the guide says now
   bool minds_the_clock = true;       // waits for the seconds the guide names
+  bool closes_by_window = false;     // closes a panel by its window's x when asked to press close
+  int closed_by_window = 0;          // ... and how often the x did what the close spot does
   std::multimap<int64_t, std::function<void()>> later;
   const sim::Line *acted = nullptr;
   std::vector<std::string> guides;   // the guide's text at each step, as the person read it
@@ -77,6 +79,19 @@ struct Person {
       }
       default: break;
     }
+    if (closes_by_window && c.kind == Command::Click) {
+      // What the page's x does: where the step is the panel's close spot, that spot is pressed.
+      for (const auto &w : h.windows().panels()) {
+        if (!w.open) continue;
+        if (auto spot = trainer.close_spot(w.spec.ident, h)) {
+          ++closed_by_window;
+          host::Host *hp = &h;
+          h.press(spot->gauge, spot->x, spot->y);
+          later.emplace(h.tick() + 1, [hp, s = *spot] { hp->release(s.gauge, s.x, s.y); });
+          return;
+        }
+      }
+    }
     const std::string panel = c.names[0];
     int i = sim::find_spot(panel, c.spot);
     ASSERT_GE(i, 0) << line.source;
@@ -107,6 +122,7 @@ struct Person {
 
 struct Flight {
   sim::Scenario scenario = sim::parse_scenario(sim::builtin_flight(), "builtin.scn");
+  sim::Phrases phrases;
   sim::RunOptions options;
   std::unique_ptr<sim::Trainer> trainer;
   std::unique_ptr<sim::Runner> runner;
@@ -115,7 +131,8 @@ struct Flight {
   explicit Flight(int64_t stop_at = -1) {
     options.host.sim_root = TARVOX_BINARY_DIR "/simroot";
     options.stop_at = stop_at;
-    trainer = std::make_unique<sim::Trainer>(scenario);
+    phrases.add(sim::builtin_phrases());
+    trainer = std::make_unique<sim::Trainer>(scenario, &phrases);
     runner = std::make_unique<sim::Runner>(scenario, options);
     person = std::make_unique<Person>(*trainer, *runner);
     runner->person_takes = [this](const sim::Line &l, int64_t due) { return trainer->comes_up(l, due, runner->host()); };
@@ -162,12 +179,12 @@ TEST(Trainer, APersonFollowingTheGuideFliesTheBuiltInDayGateToGate) {
   EXPECT_TRUE(f.runner->aircraft().parking_brake());
 }
 
-// A person slower than the guide (1 to 10 s late at every step) still flies the day from the
-// gate to the gate: no wait of the simulator's part is left waiting for ever, and the checks
-// that fail are only those written for the day's own moments (the cabin's call, timed from the
-// shutdown's first item, comes before a slow third step looks for it).
+// A person slower than the guide (1 to 30 s late at every step) still flies the day from the
+// gate to the gate: no wait of the simulator's part is left waiting for ever, and every check
+// holds, for each is timed from the action it follows (the cabin's call from the shutdown's
+// first item, whenever the third comes).
 TEST(Trainer, APersonSlowerThanTheGuideStillFliesTheDay) {
-  for (int64_t slow : {18, 54, 180}) {
+  for (int64_t slow : {18, 54, 180, 540}) {
     Flight f(5 * 3600 * 18);
     f.person->slow = slow;
     f.runner->run();
@@ -177,7 +194,7 @@ TEST(Trainer, APersonSlowerThanTheGuideStillFliesTheDay) {
     std::vector<std::string> failed;
     for (const auto &o : f.runner->outcomes())
       if (!o.passed) failed.push_back(o.where + ": " + o.what);
-    EXPECT_LE(failed.size(), 1u) << slow << " cycles late: " << testing::PrintToString(failed);
+    EXPECT_TRUE(failed.empty()) << slow << " cycles late: " << testing::PrintToString(failed);
     EXPECT_TRUE(f.runner->aircraft().parking_brake());
     EXPECT_TRUE(heard(f, "shutdown\\8.wav")) << slow << " cycles late: the shutdown's last item never heard";
   }
@@ -199,6 +216,98 @@ TEST(Trainer, ADayThatWentOtherwiseDoesNotWaitForEver) {
   EXPECT_TRUE(ramp_wait_failed);
   EXPECT_TRUE(f.runner->aircraft().parking_brake());
   EXPECT_TRUE(heard(f, "shutdown\\8.wav"));
+  // The guide said plainly that the second was missed, and what that changes.
+  const std::string guide = f.trainer->guide_json(f.runner->host());
+  EXPECT_NE(guide.find("\"missed\":\"START went at :"), std::string::npos) << guide;
+  EXPECT_NE(guide.find(", not :23."), std::string::npos) << guide;
+  EXPECT_NE(guide.find("the ramp agent calls) may not come"), std::string::npos) << guide;
+  bool noted = false;
+  for (const auto &e : f.runner->host().journal().entries())
+    noted = noted || (e.actor == "trainer" && e.text.starts_with("START went at :"));
+  EXPECT_TRUE(noted) << "the timeline says it too";
+}
+
+// What the guide says all day, read every half second as the person would: the step count
+// never passes the last, a wait of the day's own is said in a pilot's words with no scenario
+// terms, a long wait is given in minutes, the checklist item read is shown as challenge and
+// response, and the panels' close spots may be pressed by the window's own x.
+TEST(Trainer, TheGuideSaysWhatComesAndWhenInAPilotsWords) {
+  Flight f;
+  f.person->closes_by_window = true;
+  std::vector<std::string> untils;
+  int64_t longest_cb_wait = 0;
+  int over = 0;
+  bool item_shown = false;
+  auto person = f.runner->on_step;
+  f.runner->on_step = [&] {
+    person();
+    host::Host &h = f.runner->host();
+    if (h.tick() % 9) return;
+    const std::string g = f.trainer->guide_json(h);
+    item_shown = item_shown ||
+                 g.find(R"("item":{"challenge":"Oxygen","response":"tested, hundred percent"})") != std::string::npos;
+    std::smatch m;
+    if (std::regex_search(g, m, std::regex(R"("step":(\d+),"of":(\d+))")) && std::stoi(m[1]) > std::stoi(m[2])) ++over;
+    if (std::regex_search(g, m, std::regex(R"re("until":"((?:[^"\\]|\\.)+)")re"))) {
+      const std::string until = std::regex_replace(m[1].str(), std::regex(R"(\\")"), "\"");
+      if (std::find(untils.begin(), untils.end(), until) == untils.end()) untils.push_back(until);
+    }
+    if (g.find("\"text\":\"Press CB on the control bar\"") != std::string::npos &&
+        g.find("\"now\":false") != std::string::npos && std::regex_search(g, m, std::regex(R"("wait":(-?\d+))")))
+      longest_cb_wait = std::max<int64_t>(longest_cb_wait, std::stoll(m[1]));
+  };
+  f.runner->run();
+  ASSERT_FALSE(f.runner->stopped_early());
+  for (const auto &o : f.runner->outcomes()) EXPECT_TRUE(o.passed) << o.where << ": " << o.what << ": " << o.why;
+  EXPECT_EQ(over, 0) << "a step count past the last";
+  EXPECT_NE(f.trainer->guide_json(f.runner->host()).find("\"step\":" + std::to_string(f.trainer->steps()) + ","), std::string::npos);
+  ASSERT_FALSE(untils.empty());
+  for (const auto &u : untils) {
+    EXPECT_TRUE(u.starts_with("when ") || u.starts_with("at ")) << u;
+    for (const char *word : {"=", "token", "sound", "wav", "\\"}) EXPECT_EQ(u.find(word), std::string::npos) << u;
+  }
+  for (const char *said : {"when the ramp agent calls", "when the first officer has finished the item",
+                           "when the first officer has finished the checklist",
+                           "when the ground crew says \"Pushback complete, set the parking brake please.\""})
+    EXPECT_NE(std::find(untils.begin(), untils.end(), said), untils.end()) << said << " in " << testing::PrintToString(untils);
+  EXPECT_TRUE(item_shown) << "the preflight's oxygen item, as the first officer read it";
+  // CB comes 20 minutes into the climb: said as minutes away, not "soon".
+  EXPECT_GT(longest_cb_wait, 15 * 60);
+  // The company radio, the oxygen test and the other panels with a close spot, closed by the x.
+  EXPECT_GE(f.person->closed_by_window, 5);
+}
+
+// A wait of the day's own that the person brings about is the person's "now": the ramp agent has
+// called, its window is not open, and the guide asks for it at once, with nothing "soon".
+TEST(Trainer, AWaitThePersonBringsIsNow) {
+  sim::Scenario s = sim::parse_scenario(R"(load rampagent
+set crew radio = 1
+wait until window "Tarvox Ramp Agent" open max 1m
++3s click rampagent GO AHEAD
+expect sound "ramp\loadsheet.wav" within 1s
+)", "ramp.scn");
+  sim::RunOptions options;
+  options.host.sim_root = TARVOX_BINARY_DIR "/simroot";
+  sim::Trainer trainer(s);
+  sim::Runner runner(s, options);
+  Person person(trainer, runner);
+  runner.person_takes = [&](const sim::Line &l, int64_t due) { return trainer.comes_up(l, due, runner.host()); };
+  runner.person_done = [&](const sim::Line &l) { return trainer.done(l, runner.host()); };
+  std::string asked;
+  runner.on_step = [&] {
+    host::Host &h = runner.host();
+    const std::string g = trainer.guide_json(h);
+    if (asked.empty() && g.find("\"now\":true") != std::string::npos && !trainer.waiting_for()) {
+      asked = g;
+      h.key_event(host::kOpenWindow, h.windows().by_title("Tarvox Ramp Agent")->spec.ident, "captain");
+    }
+    person.on_step();
+  };
+  runner.run();
+  EXPECT_NE(asked.find(R"("text":"Open \"Tarvox Ramp Agent\" from the Windows menu, then press GO AHEAD on the ramp agent panel")"),
+            std::string::npos) << asked;
+  EXPECT_LT(runner.host().tick(), 30 * 18) << "the wait ended when the person opened the window";
+  for (const auto &o : runner.outcomes()) EXPECT_TRUE(o.passed) << o.where << ": " << o.what << ": " << o.why;
 }
 
 // The aircraft does not take off without its captain: a person who stops at the takeoff

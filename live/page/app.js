@@ -22,6 +22,14 @@ const store = {
 // Input goes one request after another, so the host takes a press before its release.
 let sending = Promise.resolve();
 function post(what, params = {}) {
+  // A number the server cannot take (a point worked out from a panel already gone) is never
+  // sent: the input is dropped here, where it is known to be wrong.
+  for (const [key, v] of Object.entries(params)) {
+    if (typeof v === 'number' && !Number.isFinite(v)) {
+      console.warn(`not sent: ${what} with ${key}=${v}`);
+      return sending;
+    }
+  }
   const q = new URLSearchParams({ do: what, ...params });
   sending = sending.then(() => fetch('/api/input?' + q.toString(), { method: 'POST' })).catch(() => {});
   return sending;
@@ -198,13 +206,22 @@ async function spotsOf(name) {
   return spots.get(name);
 }
 
+// The point under the pointer in the gauge's own pixels, or null when the pointer is not over the
+// panel (or the panel is no longer drawn: a press that closed its own window).
 function gaugePoint(img, ev) {
+  if (!img.isConnected) return null;
   const r = img.getBoundingClientRect();
-  const w = img.naturalWidth || img.dataset.w, h = img.naturalHeight || img.dataset.h;
-  return { x: Math.floor((ev.clientX - r.left) * w / r.width), y: Math.floor((ev.clientY - r.top) * h / r.height) };
+  const w = Number(img.naturalWidth || img.dataset.w), h = Number(img.naturalHeight || img.dataset.h);
+  if (!(r.width > 0 && r.height > 0 && w > 0 && h > 0)) return null;
+  if (!Number.isFinite(ev.clientX) || !Number.isFinite(ev.clientY)) return null;
+  const x = Math.floor((ev.clientX - r.left) * w / r.width), y = Math.floor((ev.clientY - r.top) * h / r.height);
+  if (x < 0 || y < 0 || x >= w || y >= h) return null;
+  return { x, y };
 }
 
-let held = null;  // { gauge, img, right }
+// The button held on a panel: { gauge, img, right, x, y }, x and y the last point the pointer
+// had on the panel (where it was pressed, or where it left the panel).
+let held = null;
 
 function press(gauge, img, ev) {
   if (ev.button !== 0 && ev.button !== 2) return;
@@ -212,13 +229,21 @@ function press(gauge, img, ev) {
   allowSound();
   const right = ev.button === 2;
   const p = gaugePoint(img, ev);
-  held = { gauge, img, right };
+  if (!p) return;
+  held = { gauge, img, right, x: p.x, y: p.y };
   post('press', { gauge, x: p.x, y: p.y, button: right ? 'right' : 'left' });
 }
 
-function release(ev) {
+function followHeld(ev) {
   if (!held) return;
   const p = gaugePoint(held.img, ev);
+  if (p) { held.x = p.x; held.y = p.y; }
+}
+
+// Let go where the pointer is on the panel; off it, or with the panel gone, where it last was on it.
+function release(ev) {
+  if (!held) return;
+  const p = gaugePoint(held.img, ev) || { x: held.x, y: held.y };
   post('release', { gauge: held.gauge, x: p.x, y: p.y, button: held.right ? 'right' : 'left' });
   held = null;
 }
@@ -240,7 +265,7 @@ function makeGauge(g) {
       const d = document.createElement('div');
       d.className = 'spot';
       d.dataset.spot = s.label;
-      d.title = s.label;
+      d.title = s.title ? `${s.label}: ${s.title}` : s.label;
       d.style.left = (100 * s.x / g.w) + '%';
       d.style.top = (100 * s.y / g.h) + '%';
       d.style.width = (100 * s.w / g.w) + '%';
@@ -248,8 +273,25 @@ function makeGauge(g) {
       box.appendChild(d);
     }
     showGuide(view.state);
+    if (g.name === 'deckbar') helpBar(list);
   });
   return box;
+}
+
+// The control bar's buttons in the help, by the names their hover shows.
+function helpBar(list) {
+  const table = $('help-bar');
+  if (table.childElementCount) return;
+  for (const s of list) {
+    if (!s.title) continue;
+    const tr = document.createElement('tr');
+    const th = document.createElement('th');
+    th.textContent = s.label;
+    const td = document.createElement('td');
+    td.textContent = s.title;
+    tr.append(th, td);
+    table.appendChild(tr);
+  }
 }
 
 function toFront(w) {
@@ -333,7 +375,8 @@ function makeWindow(win) {
   bar.className = 'title';
   const name = document.createElement('span');
   name.className = 'name';
-  name.textContent = win.title;
+  name.textContent = win.label || win.title;
+  name.title = win.label ? `${win.label} ("${win.title}")` : win.title;
   bar.appendChild(name);
   const w = { el, body: null, title: win.title, ident: win.ident, zoom: 0 };
   const saved = placed[win.title];
@@ -435,7 +478,34 @@ function showFlights(s) {
   }
 }
 
+// --- the first screen ----------------------------------------------------------------------
+
+// At the gate by hand with nothing done yet, a newcomer is offered the built-in day as captain.
+let welcomed = store.get('welcomed', false);
+function beWelcomed() {
+  if (welcomed) return;
+  welcomed = true;
+  store.set('welcomed', true);
+}
+function showWelcome(s) {
+  // Once the person has flown, by hand or as captain, the offer has been seen.
+  if (s && s.flight && (s.flight.underway || s.flight.kind === 'captain')) beWelcomed();
+  const show = !!s && !welcomed && (!s.flight || (s.flight.kind === 'gate' && !s.flight.underway));
+  $('welcome').hidden = !show;
+}
+
 // --- the guide -----------------------------------------------------------------------------
+
+// "in 12 s", "in 20 min": simulator time, as the cockpit clock counts it.
+function inTime(seconds) {
+  return seconds >= 120 ? `in ${Math.round(seconds / 60)} min` : `in ${Math.ceil(seconds)} s`;
+}
+
+// The clock's seconds of the minute, as the page shows the clock.
+function clockSeconds() {
+  const m = /:(\d\d)$/.exec($('clock').textContent);
+  return m ? Number(m[1]) : -1;
+}
 
 function showGuide(s) {
   for (const el of document.querySelectorAll('.guide')) el.classList.remove('guide');
@@ -443,13 +513,39 @@ function showGuide(s) {
   $('guide').hidden = !g;
   if (!g) return;
   $('guide').classList.toggle('done', !!g.done);
+  // Now: the day waits on the person. Next: the step comes at its time (known), or when the day
+  // brings what it waits for (said in words), never a "soon" that stands for half an hour.
+  const due = g.now && !(g.wait > 0);
   $('guide').querySelector('.label').textContent =
-    g.done ? 'Done' : !g.now ? 'Next, soon' : g.wait > 0 ? `Next, in ${Math.ceil(g.wait)} s` : 'Now';
+    g.done ? 'Done' : due ? 'Now' : g.wait > 0 ? `Next, ${inTime(g.wait)}` : g.until ? `Next, ${g.until}` : 'Next';
   $('guide-text').textContent = g.text;
-  $('guide-step').textContent = [g.until ? `the flight waits until ${g.until}` : '', g.section,
-    g.of ? `step ${g.step} of ${g.of}` : ''].filter(Boolean).join(' · ');
+  // Seconds the guide names are the clock's: at another speed, what they are in the person's.
+  const hold = /for ([\d.]+) s by the clock/.exec(g.text || '');
+  $('guide-pace').textContent = hold && view.speed !== 1
+    ? `at ${view.speed}× that is ${(Number(hold[1]) / view.speed).toFixed(1)} s` : '';
+  // A press on a given second of the clock: how long until it reads it, and the day's own pace
+  // offered where a second lasts less than a person can aim at.
+  const timed = !g.done && g.now && g.second >= 0;
+  $('guide-when').hidden = !timed;
+  if (timed) {
+    const now = clockSeconds();
+    const left = now < 0 ? -1 : (g.second - now + 60) % 60;
+    $('guide-countdown').textContent = left < 0 ? '' : left === 0 ? `the seconds read ${String(g.second).padStart(2, '0')}: press now`
+      : `the seconds read ${String(now).padStart(2, '0')}: ${left} s to go`;
+    $('guide-slow').hidden = view.speed <= 1;
+  }
+  $('guide-missed').textContent = g.missed || '';
+  $('guide-missed').hidden = !g.missed;
+  const item = g.item;
+  $('guide-item').hidden = !item || g.done;
+  if (item) {
+    $('item-challenge').textContent = item.challenge;
+    $('item-response').textContent = item.response ? item.response : '';
+  }
+  $('guide-step').textContent = [g.section, g.of ? `step ${g.step} of ${g.of}` : ''].filter(Boolean).join(' · ');
   document.body.dataset.guide = g.done ? 'done' : g.now ? 'now' : 'soon';
-  if (g.done) return;
+  // The spot glows only once the step is due.
+  if (g.done || !due) return;
   if (g.gauge) {
     const sp = [...document.querySelectorAll(`.gauge[data-gauge="${g.gauge}"] .spot`)].find((d) => d.dataset.spot === g.spot);
     if (sp) sp.classList.add('guide');
@@ -495,6 +591,9 @@ function showState(s) {
   $('ac-gear').textContent = a.gear;
   $('ac-ground').textContent = a.ground ? 'on the ground' : 'in the air';
   $('ac-brake').textContent = a.brake ? 'set' : 'released';
+  const engines = a.engines || [];
+  $('ac-engines').textContent = `N1 ${fmt(a.n1, '%')} · ` +
+    engines.map((on, i) => `${i + 1} ${on ? 'running' : 'off'}`).join(', ');
   $('brake').setAttribute('aria-pressed', a.brake ? 'true' : 'false');
   $('brake').textContent = a.brake ? 'Parking brake: SET' : 'Parking brake: off';
   if (window.drawInstruments) window.drawInstruments($('instruments'), a);
@@ -508,6 +607,7 @@ function showState(s) {
   showFlights(s);
   drawWindows(s);
   showGuide(s);
+  showWelcome(s);
 }
 
 function apply(r) {
@@ -574,6 +674,23 @@ function faster(dir) {
   setSpeed(next);
 }
 
+// A question before something that cannot be undone: `yes` runs only on its button.
+let onYes = null;
+function ask(question, yesLabel, yes) {
+  $('ask-text').textContent = question;
+  $('ask-yes').textContent = yesLabel;
+  onYes = yes;
+  $('ask').hidden = false;
+  $('ask-no').focus();
+}
+function answer(ok) {
+  $('ask').hidden = true;
+  const run = onYes;
+  onYes = null;
+  document.activeElement.blur();
+  if (ok && run) run();
+}
+
 function showHelp(on) {
   $('help').hidden = !on;
   if (on) $('help-close').focus();
@@ -584,11 +701,29 @@ $('pause').addEventListener('click', () => post(view.paused ? 'resume' : 'pause'
 $('step').addEventListener('click', () => post('step', { count: 1 }));
 $('step-second').addEventListener('click', () => post('step', { count: 18 }));
 $('restart').addEventListener('click', () => post('restart'));
-$('speed').addEventListener('change', (ev) => setSpeed(ev.target.value));
-$('flight').addEventListener('change', (ev) => post('fly', { flight: ev.target.value }));
+// A menu gives the focus back once a choice is made: a menu that kept it would take the
+// cockpit's next key as a choice of its own (B for "By hand at the gate", Up for a slower speed).
+function chosen(ev) { ev.target.blur(); }
+
+$('speed').addEventListener('change', (ev) => { setSpeed(ev.target.value); chosen(ev); });
+$('flight').addEventListener('change', (ev) => {
+  const choice = ev.target.value;
+  chosen(ev);
+  const s = view.state;
+  if (!s || !s.flight || !s.flight.underway || String(s.flight.index) === choice) {
+    post('fly', { flight: choice });
+    return;
+  }
+  // The flight under way would be lost: asked first, the menu showing it until the answer.
+  ev.target.value = String(s.flight.index);
+  const title = ev.target.querySelector(`option[value="${choice}"]`).textContent;
+  ask(`Leave "${s.flight.title}" where it is and fly "${title}" instead? The flight under way is lost.`,
+    `Fly "${title}"`, () => post('fly', { flight: choice }));
+});
 $('open-window').addEventListener('change', (ev) => {
   if (ev.target.value) post('open', { ident: ev.target.value });
   ev.target.value = '';
+  chosen(ev);
 });
 $('dial-up').addEventListener('click', () => { allowSound(); post('dial', { count: 1 }); });
 $('dial-down').addEventListener('click', () => { allowSound(); post('dial', { count: -1 }); });
@@ -599,17 +734,37 @@ function toggleBrake() {
 $('brake').addEventListener('click', () => { allowSound(); toggleBrake(); });
 $('sound').addEventListener('click', () => { allowSound(); setSound(!sound.on); });
 $('volume').addEventListener('input', (ev) => setVolume(Number(ev.target.value)));
+$('guide-slow').addEventListener('click', () => setSpeed(1));
+$('welcome-fly').addEventListener('click', () => {
+  const o = [...$('flight').options].find((x) => /you as captain/.test(x.textContent));
+  if (o) post('fly', { flight: o.value });
+});
+$('welcome-close').addEventListener('click', () => { beWelcomed(); showWelcome(view.state); });
+$('ask-yes').addEventListener('click', () => answer(true));
+$('ask-no').addEventListener('click', () => answer(false));
 $('help-button').addEventListener('click', () => showHelp(true));
 $('help-close').addEventListener('click', () => showHelp(false));
 $('help').addEventListener('click', (ev) => { if (ev.target === $('help')) showHelp(false); });
 $('timeline').addEventListener('scroll', onTimelineScroll);
 $('follow').addEventListener('click', () => { follow = true; toEnd(); $('follow').hidden = true; });
 document.addEventListener('mousedown', allowSound, { capture: true });
+document.addEventListener('mousemove', followHeld);
 document.addEventListener('mouseup', release);
+// Where keys are typed as text: there, and only there, the cockpit's keys are the field's.
+function typingIn(el) {
+  if (!el) return false;
+  if (el.isContentEditable || el instanceof HTMLTextAreaElement) return true;
+  return el instanceof HTMLInputElement && !['range', 'checkbox', 'radio', 'button', 'submit', 'reset', 'color'].includes(el.type);
+}
+
 document.addEventListener('keydown', (ev) => {
   if (ev.ctrlKey || ev.altKey || ev.metaKey) return;
-  if (ev.target instanceof HTMLSelectElement || ev.target instanceof HTMLInputElement) return;
+  if (typingIn(ev.target)) return;
   const k = ev.key;
+  if (!$('ask').hidden) {
+    if (k === 'Escape') { answer(false); ev.preventDefault(); }
+    return;
+  }
   if (!$('help').hidden) {
     if (k === 'Escape' || k === '?') { showHelp(false); ev.preventDefault(); }
     return;
@@ -626,9 +781,11 @@ document.addEventListener('keydown', (ev) => {
   else if (k === '?') showHelp(true);
   else return;
   allowSound();
+  // Taken from whatever has the focus: a menu would read B or Up as a choice of its own, a
+  // button Space as a press, the volume Up as louder.
   ev.preventDefault();
 });
-window.addEventListener('blur', () => { if (held) release({ clientX: 0, clientY: 0 }); });
+window.addEventListener('blur', () => release({}));
 window.addEventListener('resize', relayout);
 new ResizeObserver(() => { relayout(); if (follow) toEnd(); }).observe($('desk'));
 new ResizeObserver(() => { if (follow) toEnd(); }).observe($('timeline'));

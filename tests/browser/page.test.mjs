@@ -38,6 +38,13 @@ after(async () => {
 
 const spot = (gauge, label) => page.locator(`.gauge[data-gauge="${gauge}"] .spot[data-spot="${label}"]`);
 
+// Another flight chosen in the picker; where the one under way would be lost, the page asks and
+// the answer is yes.
+async function fly(label) {
+  await page.locator('#flight').selectOption({ label });
+  if (await page.locator('#ask').isVisible()) await page.locator('#ask-yes').click();
+}
+
 test('the page loads without an error in its console (its icon too)', async () => {
   await sleep(500);
   assert.deepEqual(consoleErrors, []);
@@ -158,7 +165,7 @@ test('sound off and the volume are kept across visits, and the voices follow the
 });
 
 test('a scenario file chosen in the picker flies its lines, its checks shown; then back to the gate by hand', async () => {
-  await page.locator('#flight').selectOption({ label: 'Scenario oxygen_test.scn' });
+  await fly('Scenario oxygen_test.scn');
   await page.waitForFunction(() => document.body.dataset.flight === 'lines');
   await page.locator('#speed').selectOption('8');
   await page.waitForFunction(() => /plays misc\\oxy2\.wav/.test(document.querySelector('#timeline').innerText),
@@ -168,7 +175,7 @@ test('a scenario file chosen in the picker flies its lines, its checks shown; th
   // Only the scenario's own panels are loaded: no dispatch terminal in the menu.
   const menu = await page.locator('#open-window option').allInnerTexts();
   assert.ok(menu.includes('Tarvox Oxygen Test') && !menu.includes('Tarvox Dispatch Terminal'), menu.join(', '));
-  await page.locator('#flight').selectOption({ label: 'By hand at the gate' });
+  await fly('By hand at the gate');
   await page.waitForFunction(() => document.body.dataset.flight === 'gate');
   await page.locator('#speed').selectOption('1');
   assert.equal(await page.locator('#checks-pane').isHidden(), true);
@@ -198,10 +205,12 @@ test('? shows every key, Esc closes it', async () => {
 });
 
 // A window of 1600x900 at browser zoom 50% and 200% is a page of 3200x1800 and 800x450 CSS
-// pixels at a device pixel ratio of 0.5 and 2; the other rows are windows at 100%.
+// pixels at a device pixel ratio of 0.5 and 2; the other rows are windows at 100%. From
+// 1024x768 up, the timeline keeps at least 8 of its lines in sight.
 test('the layout holds from 1024x768 to 2560x1440 and at browser zoom 50% to 200%', async () => {
   const cdp = await page.context().newCDPSession(page);
-  for (const [w, h, zoom] of [[1024, 768, 1], [1280, 720, 1], [2560, 1440, 1], [3200, 1800, 0.5], [800, 450, 2]]) {
+  for (const [w, h, zoom] of [[1024, 768, 1], [1280, 720, 1], [1280, 800, 1], [1366, 768, 1], [2560, 1440, 1],
+    [3200, 1800, 0.5], [800, 450, 2]]) {
     if (zoom === 1) {
       await cdp.send('Emulation.clearDeviceMetricsOverride');
       await page.setViewportSize({ width: w, height: h });
@@ -215,6 +224,7 @@ test('the layout holds from 1024x768 to 2560x1440 and at browser zoom 50% to 200
         scrollW: document.documentElement.scrollWidth, scrollH: document.documentElement.scrollHeight,
         bar: r('.window[data-title="Tarvox Control Bar"] .gauge'), screen: r('#screen'), dial: r('#dial-up'),
         timeline: r('#timeline'), term: r('.window[data-title="Tarvox Dispatch Terminal"]'), pause: r('#pause'),
+        line: parseFloat(getComputedStyle(document.querySelector('#timeline')).lineHeight), side: r('#side'),
       };
     });
     const where = zoom === 1 ? `${w}x${h}` : `1600x900 at ${zoom * 100}%`;
@@ -223,6 +233,10 @@ test('the layout holds from 1024x768 to 2560x1440 and at browser zoom 50% to 200
       assert.ok(r.left >= 0 && r.right <= w && r.top >= 0 && r.bottom <= h && r.width > 0, `${where}: ${name} is on the page`);
     assert.ok(m.bar.width >= Math.min(w - 40, 853 * 1.6 - 1), `${where}: the bar is ${m.bar.width} wide`);
     assert.ok(m.timeline.height >= Math.min(100, h / 5), `${where}: the timeline is ${m.timeline.height} high`);
+    if (zoom === 1) {
+      assert.ok(m.timeline.height >= 8 * m.line - 1, `${where}: the timeline shows under 8 lines (${m.timeline.height} px)`);
+      assert.ok(m.timeline.top >= m.side.top && m.timeline.bottom <= m.side.bottom + 1, `${where}: the timeline is in sight`);
+    }
     assert.ok(m.term.left >= m.screen.left - 1 && m.term.right <= m.screen.right + 1 && m.term.top >= m.screen.top - 1,
       `${where}: the terminal is inside the screen area`);
   }

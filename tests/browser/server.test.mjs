@@ -170,7 +170,7 @@ test('a scenario\'s lines run first, and the flight goes on after them or after 
         let r;
         for (let i = 0; i < 40; ++i) {
           r = await poll(s.port, 'wait=0');
-          if (r.state.tick > 18 * 2) break;
+          if (r.state && r.state.tick > 18 * 2) break;  // no state yet while the flight starts
           await sleep(100);
         }
         assert.ok(r.state.scenario.startsWith(status), `${path.basename(file)}: ${r.state.scenario}`);

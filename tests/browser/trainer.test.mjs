@@ -2,7 +2,10 @@
 // then flown by clicks from the gate to the gate, doing what the guide line says on the spot it
 // lights, at 8 times the pace while the captain acts and 64 times while the simulator's part
 // runs (and at the day's own pace for a press whose moment is on the clock: dispatch picks the
-// day's events from the seconds START is pressed at).
+// day's events from the seconds START is pressed at, and the guide offers that pace). The
+// company radio and the oxygen test are closed by their windows' x, which does what their
+// close spot does. All day the page sends nothing the server refuses, the guide never says
+// "soon" and nothing glows before its step is due.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -13,6 +16,9 @@ import { startServe, sleep } from './serve.mjs';
 
 const chromiumPath = process.env.TARVOX_CHROMIUM || '/usr/bin/chromium';
 let serve, browser, page, profile;
+const consoleErrors = [];
+const refused = [];
+const glowEarly = new Set();
 
 before(async () => {
   serve = await startServe();
@@ -26,6 +32,8 @@ before(async () => {
   });
   page = browser.pages()[0] || (await browser.newPage());
   page.on('pageerror', (e) => { throw e; });
+  page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(m.text()); });
+  page.on('response', (r) => { if (r.url().includes('/api/') && r.status() >= 400) refused.push(`${r.status()} ${r.url()}`); });
   await page.goto(serve.url);
   await page.locator('.gauge[data-gauge="deckbar"] .spot[data-spot="FP"]').waitFor();
 });
@@ -89,15 +97,26 @@ async function act(guide) {
   await spot.waitFor();
   const label = await spot.getAttribute('data-spot');
   assert.ok(text.includes(` ${label} on `), `step ${step}: the guide "${text}" lights the spot ${label}`);
+  const byWindow = /^Press close on the (company radio|oxygen test) panel$/.test(text);
+  if (byWindow) {
+    // The window's own x, where the guide asks for the panel's close: it does what the spot does.
+    const gauge = await spot.evaluate((el) => el.closest('.gauge').dataset.gauge);
+    const presses = ((await timeline()).match(new RegExp(`captain\\s+presses ${gauge} close`, 'g')) || []).length;
+    await spot.evaluate((el) => el.closest('.window').querySelector('button[title="close the window"]').click());
+    await page.waitForFunction(([g, n]) => (document.querySelector('#timeline').innerText
+      .match(new RegExp(`captain\\s+presses ${g} close`, 'g')) || []).length > n, [gauge, presses], { timeout: 10000 });
+    return;
+  }
   const when = /when the clock's seconds read (\d\d)$/.exec(text);
   if (when) {
-    // At the day's own pace, as a person would: a second of the clock is a second to press in.
-    await page.locator('#speed').selectOption('1');
+    // At the day's own pace, as the guide offers: a second of the clock is a second to press in;
+    // the countdown says when.
+    await page.locator('#guide-slow').click();
     await page.waitForFunction(() => document.body.dataset.speed === '1');
-    await page.waitForFunction((ss) => document.querySelector('#clock').textContent.endsWith(':' + ss), when[1],
+    await page.waitForFunction(() => /press now$/.test(document.querySelector('#guide-countdown').textContent), null,
       { timeout: 150000, polling: 10 });
   }
-  const hold = /^(Right-)?[Hh]old .* for ([\d.]+) s$/.exec(text);
+  const hold = /^(Right-)?[Hh]old .* for ([\d.]+) s by the clock$/.exec(text);
   if (hold) {
     const box = await spot.boundingBox();
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
@@ -112,6 +131,7 @@ async function act(guide) {
 
 async function guideNow() {
   return page.evaluate(() => ({
+    glows: document.querySelectorAll('.guide').length,
     mode: document.body.dataset.guide,
     text: document.querySelector('#guide-text').textContent,
     step: Number((/step (\d+) of/.exec(document.querySelector('#guide-step').textContent) || [])[1] || 0),
@@ -128,6 +148,13 @@ async function flyUntil(until, what, seconds) {
     if (until(await timeline())) return said;
     assert.ok(Date.now() < give_up, `never reached ${what}; the guide says "${(await guideNow()).text}"`);
     const g = await guideNow();
+    assert.notEqual(g.label, 'Next, soon', `the guide said "Next, soon" before "${g.text}"`);
+    const stepLine = await page.locator('#guide-step').innerText();
+    // What the day waits for is said as a pilot says it, never in the scenario's terms.
+    assert.doesNotMatch(`${g.label} ${stepLine}`, /\b(crew|token) \w+ [=<>!]|sound "|\.wav/, `the guide's wait for "${g.text}"`);
+    const count = /step (\d+) of (\d+)/.exec(stepLine);
+    if (count) assert.ok(Number(count[1]) <= Number(count[2]), `the guide counts ${count[0]}`);
+    if (g.label !== 'Now' && g.glows > 0) glowEarly.add(`${g.label}: ${g.text}`);
     const speed = g.mode === 'now' ? ACTING : SPEED;
     if (await page.evaluate(() => Number(document.body.dataset.speed)) !== speed) {
       await page.locator('#speed').selectOption(String(speed));
@@ -156,7 +183,8 @@ test('flown by clicks from the gate to the gate: the takeoff callouts, the appro
   const shot = process.env.TARVOX_TRAINER_SCREENSHOT;
   if (shot) await page.screenshot({ path: shot });
   for (const step of ['Press FP on the control bar', 'Right-click V1 on the dispatch terminal, 3 times',
-    'Press START on the dispatch terminal when the clock\'s seconds read 23', 'Hold mask on the oxygen test panel for 3 s',
+    'Press START on the dispatch terminal when the clock\'s seconds read 23', 'Hold mask on the oxygen test panel for 3 s by the clock',
+    'Press close on the company radio panel', 'Press close on the oxygen test panel',
     'Press PF on the control bar', 'Open "Tarvox Flight Attendant Briefing" from the Windows menu',
     'Press PLAY BRIEF on the flight attendant briefing panel', 'Press GO AHEAD on the ramp agent panel',
     'Release the parking brake (B)', 'Set the parking brake (B)', 'Press T/AT on the control bar'])
@@ -182,4 +210,8 @@ test('flown by clicks from the gate to the gate: the takeoff callouts, the appro
   const failed = await page.locator('#checks li.failed').allInnerTexts();
   assert.deepEqual(failed, [], 'no expectation failed');
   assert.ok((await page.locator('#checks li.passed').count()) >= 150, 'the expectations are shown as they pass');
+  assert.equal(await page.locator('#guide-step').innerText().then((t) => /step (\d+) of \1\b/.test(t)), true, 'the count ends at the last step');
+  assert.deepEqual([...glowEarly], [], 'nothing glowed before its step was due');
+  assert.deepEqual(refused, [], 'the server refused nothing the page sent');
+  assert.deepEqual(consoleErrors, []);
 });
