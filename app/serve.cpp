@@ -34,11 +34,11 @@ int serve(const Args &a) {
   sim::Phrases phrases;
   phrases.add(sim::builtin_phrases());
   if (!a.phrases.empty() && !phrases.add_file(a.phrases)) throw UsageError("cannot read the phrase catalogue " + a.phrases);
-  sim::LiveOptions lo;
+  live::LiveOptions lo;
   // The page's choice of flights: the scenario given (flown first), by hand at the gate, the
   // built-in day with the person as captain or flown by its own lines, and the project's
   // scenario files.
-  using Choice = sim::FlightChoice;
+  using Choice = live::FlightChoice;
   if (!a.positional.empty()) {
     std::string file = a.positional[0];
     lo.flights.push_back({Choice::Lines, "Scenario " + fs::path(file).filename().string(),
@@ -63,12 +63,12 @@ int serve(const Args &a) {
   lo.speed = a.speed;
   lo.paused = a.pause;
   lo.asset_dir = a.assets.empty() ? std::string(TARVOX_ASSET_DIR) : a.assets;
-  sim::LiveFlight live(scenario, phrases, lo);
-  sim::WebOptions wo;
+  live::LiveFlight live(scenario, phrases, lo);
+  live::WebOptions wo;
   if (!a.listen.empty()) wo.listen = a.listen;
   wo.port = a.port;
   wo.names = a.names;
-  sim::WebServer web(live, wo);
+  live::WebServer web(live, wo);
 
   // Ctrl+C and a plain kill end the flight and the server in order, from a thread of their own.
   sigset_t stop_signals;

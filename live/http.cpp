@@ -19,7 +19,7 @@
 #include <thread>
 #include <unordered_map>
 
-namespace sim::http {
+namespace live::http {
 
 namespace {
 
@@ -852,4 +852,4 @@ void Server::stop() {
 
 size_t Server::open_connections() const { return impl_->open; }
 
-}  // namespace sim::http
+}  // namespace live::http

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-namespace sim::http {
+namespace live::http {
 
 struct Limits {
   size_t header_bytes = 8192;   // the request line and the headers together
@@ -111,4 +111,4 @@ class Server {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace sim::http
+}  // namespace live::http

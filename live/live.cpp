@@ -20,7 +20,10 @@
 #include "sim/spot_labels.h"
 #include "sim/timeline.h"
 
-namespace sim {
+namespace live {
+
+// The live flight speaks the flight runner's words: its scenario lines, conditions and timeline.
+using namespace sim;
 
 namespace {
 
@@ -638,4 +641,4 @@ bool LiveFlight::panel_png(const std::string &gauge, std::string *png, std::stri
   return true;
 }
 
-}  // namespace sim
+}  // namespace live

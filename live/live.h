@@ -22,19 +22,23 @@
 namespace speech {
 struct SpokenCommand;
 }
-
 namespace sim {
+class Timeline;
+class VoiceTracker;
+}  // namespace sim
+
+namespace live {
 
 // A flight the page may choose: how it is flown, and its lines (read when it is flown, so a
 // file's changes are seen and its errors said in the timeline).
 struct FlightChoice {
   enum Kind { Gate, Captain, Lines } kind = Lines;  // by hand; a person as captain; its lines run
   std::string title;
-  std::function<Scenario()> load;
+  std::function<sim::Scenario()> load;
 };
 
 struct LiveOptions {
-  RunOptions run;  // the host's options (realtime is the live flight's own)
+  sim::RunOptions run;  // the host's options (realtime is the live flight's own)
   std::vector<FlightChoice> flights;  // the page's choice (none: the scenario given, by its lines)
   size_t first = 0;                   // the one flown first
   double speed = 1.0;        // simulator seconds to a second
@@ -58,7 +62,7 @@ struct Input {
 
 class LiveFlight {
  public:
-  LiveFlight(const Scenario &scenario, const Phrases &phrases, LiveOptions options);
+  LiveFlight(const sim::Scenario &scenario, const sim::Phrases &phrases, LiveOptions options);
   ~LiveFlight();
 
   // Flies on the calling thread until stop(). A scenario's lines run first; when they end (or
@@ -117,17 +121,17 @@ class LiveFlight {
   std::string voice_url(const std::string &path) const;
   std::string voice_json(size_t span, bool started) const;
 
-  const Phrases &phrases_;
+  const sim::Phrases &phrases_;
   LiveOptions options_;
   size_t flying_ = 0;       // the flight chosen, of options_.flights
-  Scenario lines_;          // ... its lines, as read when it started
+  sim::Scenario lines_;          // ... its lines, as read when it started
   std::unique_ptr<class Trainer> trainer_;
 
   // Held by the host's thread whenever the host runs; viewers take it only to draw a panel.
   std::mutex host_mu_;
-  std::unique_ptr<Runner> runner_;
-  std::unique_ptr<class Timeline> timeline_;
-  std::unique_ptr<class VoiceTracker> voices_;
+  std::unique_ptr<sim::Runner> runner_;
+  std::unique_ptr<sim::Timeline> timeline_;
+  std::unique_ptr<sim::VoiceTracker> voices_;
   std::map<std::string, PanelState> panels_;
   std::chrono::steady_clock::time_point wall0_;
   int64_t tick0_ = 0;
@@ -166,4 +170,4 @@ class LiveFlight {
   std::map<size_t, std::string> playing_;  // voices playing now, as their start events
 };
 
-}  // namespace sim
+}  // namespace live

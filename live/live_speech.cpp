@@ -3,7 +3,10 @@
 #include "speech/commands.h"
 #include "sim/spot_labels.h"
 
-namespace sim {
+namespace live {
+
+// The live flight speaks the flight runner's words: its scenario lines, conditions and timeline.
+using namespace sim;
 
 std::vector<Input> speech_inputs(host::Host &h, const speech::SpokenCommand *said) {
   h.journal().add({h.tick(), host::Kind::Note, "captain", "speech", speech::said_text(said)});
@@ -28,4 +31,4 @@ std::vector<Input> speech_inputs(host::Host &h, const speech::SpokenCommand *sai
   return {in, out};
 }
 
-}  // namespace sim
+}  // namespace live

@@ -7,10 +7,10 @@
 #include "host/host.h"
 #include "live/live.h"
 
-namespace sim {
+namespace live {
 
 // Writes `captain says "gear down"` (or `not understood`) in the journal and returns the press
 // and release on the command's spot (nothing when its panel is not loaded) or the dial step.
 std::vector<Input> speech_inputs(host::Host &h, const speech::SpokenCommand *said);
 
-}  // namespace sim
+}  // namespace live

@@ -1,6 +1,6 @@
 #include "live/spot_titles.h"
 
-namespace sim {
+namespace live {
 
 namespace {
 
@@ -43,4 +43,4 @@ std::string spot_title(const std::string &plugin, const std::string &label) {
   return "";
 }
 
-}  // namespace sim
+}  // namespace live

@@ -4,9 +4,9 @@
 
 #include <string>
 
-namespace sim {
+namespace live {
 
 // "Before taxi checklist" for deckbar's "BTX"; "" for a spot the table lacks.
 std::string spot_title(const std::string &plugin, const std::string &label);
 
-}  // namespace sim
+}  // namespace live

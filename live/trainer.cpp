@@ -13,7 +13,10 @@
 #include "sim/names.h"
 #include "sim/spot_labels.h"
 
-namespace sim {
+namespace live {
+
+// The live flight speaks the flight runner's words: its scenario lines, conditions and timeline.
+using namespace sim;
 
 namespace {
 
@@ -336,4 +339,4 @@ std::string Trainer::guide_json(host::Host &h) const {
          ",\"second\":" + std::to_string(second()) + ",\"item\":" + item_json(h) + step + "}";
 }
 
-}  // namespace sim
+}  // namespace live

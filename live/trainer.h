@@ -13,22 +13,22 @@
 #include "sim/phrases.h"
 #include "sim/scenario.h"
 
-namespace sim {
+namespace live {
 
 // Whether a line is an action of the captain's (rather than the simulator's, the day's or a
 // check): clicks, presses, holds and releases on a panel, the dial, a window opened or closed.
-bool captain_line(const Line &line);
+bool captain_line(const sim::Line &line);
 
 class Trainer {
  public:
   // The phrase catalogue, where given, words the crew's calls the guide waits for and the
   // checklist item the first officer reads.
-  explicit Trainer(const Scenario &scenario, const Phrases *phrases = nullptr);
+  explicit Trainer(const sim::Scenario &scenario, const sim::Phrases *phrases = nullptr);
 
   // The runner's hooks: each line as it comes up (true: the person's to do), and whether the
   // flight now shows the person did it.
-  bool comes_up(const Line &line, int64_t due, host::Host &h);
-  bool done(const Line &line, host::Host &h);
+  bool comes_up(const sim::Line &line, int64_t due, host::Host &h);
+  bool done(const sim::Line &line, host::Host &h);
   // The scenario's lines are all flown; or they stopped (a line that could not be carried out).
   void finish() { finished_ = true; }
   void stop(const std::string &why) {
@@ -38,7 +38,7 @@ class Trainer {
 
   // The captain's line the flight waits for (nullptr while the simulator's part runs), and the
   // tick its written time names.
-  const Line *waiting_for() const { return waiting_ ? current_ : nullptr; }
+  const sim::Line *waiting_for() const { return waiting_ ? current_ : nullptr; }
   int64_t due() const { return due_; }
   int steps() const { return total_; }
   // The clock's seconds (0 to 59) at which the line the flight waits for was written to be
@@ -63,10 +63,10 @@ class Trainer {
   std::optional<SpotPoint> close_spot(int ident, host::Host &h) const;
 
  private:
-  std::string action_text(const Line &line, host::Host &h) const;
-  const Line *next_captain_line(size_t from) const;
+  std::string action_text(const sim::Line &line, host::Host &h) const;
+  const sim::Line *next_captain_line(size_t from) const;
   // The day's own wait that stands before the next captain's line, if any.
-  const Line *wait_before_next() const;
+  const sim::Line *wait_before_next() const;
   // Simulator ticks until the next captain's line is due, while the simulator's part runs; -1
   // when a wait of the day's own stands before it.
   int64_t ticks_to_next(host::Host &h) const;
@@ -76,11 +76,11 @@ class Trainer {
   std::string item_json(host::Host &h) const;
   void note_missed(int64_t at_tick, host::Host &h);
 
-  const Scenario &scenario_;
-  const Phrases *phrases_ = nullptr;
+  const sim::Scenario &scenario_;
+  const sim::Phrases *phrases_ = nullptr;
   int total_ = 0;             // the captain's lines in the flight
   int step_ = 0;              // the captain's lines come up so far
-  const Line *current_ = nullptr;  // the line the flight is at
+  const sim::Line *current_ = nullptr;  // the line the flight is at
   bool waiting_ = false;      // ... and it is the person's
   int64_t due_ = 0;           // the tick the line the flight waits for is written for
   int64_t line_due_ = 0;      // ... and the tick of the line the flight is at, whoever's it is
@@ -93,4 +93,4 @@ class Trainer {
   std::string stopped_;
 };
 
-}  // namespace sim
+}  // namespace live

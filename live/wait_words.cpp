@@ -5,7 +5,10 @@
 
 #include "sim/names.h"
 
-namespace sim {
+namespace live {
+
+// The live flight speaks the flight runner's words: its scenario lines, conditions and timeline.
+using namespace sim;
 
 namespace {
 
@@ -97,4 +100,4 @@ bool call_has_come(const Condition &c, host::Host &h) {
   return w && *w->called && h.crew(w->called) != 0;
 }
 
-}  // namespace sim
+}  // namespace live

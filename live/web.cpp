@@ -14,11 +14,10 @@
 #include "live/web_speech.h"
 #endif
 
-namespace sim {
+namespace live {
 
 namespace fs = std::filesystem;
 // The routes below use the server's types under the names C++ servers commonly give them.
-namespace httplib = sim::http;
 
 namespace {
 
@@ -32,7 +31,7 @@ struct BadParam {
 // A whole number from a query parameter within [lo, hi], or `fallback` when it is missing. Any
 // other text (a fraction, an exponent, NaN, a sign alone, more digits than the range allows)
 // and a number outside the range are refused, never read as something else.
-long long param(const httplib::Request &req, const char *name, long long fallback, long long lo, long long hi) {
+long long param(const http::Request &req, const char *name, long long fallback, long long lo, long long hi) {
   if (!req.has_param(name)) return fallback;
   if (req.params.count(name) > 1) throw BadParam{std::string("\"") + name + "\" is given more than once"};
   const std::string v = req.get_param_value(name);
@@ -46,7 +45,7 @@ long long param(const httplib::Request &req, const char *name, long long fallbac
   return n;
 }
 
-void refuse(httplib::Response &res, int status, const std::string &why) {
+void refuse(http::Response &res, int status, const std::string &why) {
   res.status = status;
   res.set_content(why + "\n", "text/plain; charset=utf-8");
 }
@@ -100,7 +99,7 @@ std::string voice_file(const std::string &root, const std::string &rel) {
 struct WebServer::Impl {
   LiveFlight &live;
   WebOptions options;
-  httplib::Server server;
+  http::Server server;
   std::vector<std::string> allowed;
   int port = 0;
   // Polls waiting for news at once: the rest are answered at once, so waiting polls never take
@@ -110,7 +109,7 @@ struct WebServer::Impl {
   Impl(LiveFlight &l, WebOptions o) : live(l), options(std::move(o)) {}
 
   void routes();
-  void input(const httplib::Request &req, httplib::Response &res);
+  void input(const http::Request &req, http::Response &res);
 };
 
 void WebServer::Impl::routes() {
@@ -124,18 +123,18 @@ void WebServer::Impl::routes() {
 #endif
   server.set_limits(limits);
 
-  server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+  server.set_pre_routing_handler([this](const http::Request &req, http::Response &res) {
     if (!same_site(req.get_header_value("Host"), req.get_header_value("Origin"), req.has_header("Origin"), allowed)) {
       refuse(res, 403, "this server answers only its own page");
-      return httplib::Server::HandlerResponse::Handled;
+      return http::Server::HandlerResponse::Handled;
     }
     res.set_header("X-Content-Type-Options", "nosniff");
     res.set_header("Referrer-Policy", "no-referrer");
     res.set_header("Cache-Control", "no-store");
-    return httplib::Server::HandlerResponse::Unhandled;
+    return http::Server::HandlerResponse::Unhandled;
   });
 
-  server.Get(R"(/|/[a-z0-9_-]{1,40}\.(html|js|css|svg))", [](const httplib::Request &req, httplib::Response &res) {
+  server.Get(R"(/|/[a-z0-9_-]{1,40}\.(html|js|css|svg))", [](const http::Request &req, http::Response &res) {
     const PageFile *f = page_file(req.path);
     if (!f) return refuse(res, 404, "not found");
     res.set_header("Content-Security-Policy",
@@ -144,7 +143,7 @@ void WebServer::Impl::routes() {
     res.set_content(*f->body, f->type);
   });
 
-  server.Get("/api/poll", [this](const httplib::Request &req, httplib::Response &res) {
+  server.Get("/api/poll", [this](const http::Request &req, http::Response &res) {
     constexpr long long kMax = 999999999999999999LL;
     uint64_t gen = 0, seq = 0, sv = 0;
     long long wait = 0;
@@ -163,21 +162,21 @@ void WebServer::Impl::routes() {
     res.set_content(json, "application/json");
   });
 
-  server.Post("/api/input", [this](const httplib::Request &req, httplib::Response &res) { input(req, res); });
+  server.Post("/api/input", [this](const http::Request &req, http::Response &res) { input(req, res); });
 
-  server.Get(R"(/api/panel/([a-z0-9_]{1,32})\.png)", [this](const httplib::Request &req, httplib::Response &res) {
+  server.Get(R"(/api/panel/([a-z0-9_]{1,32})\.png)", [this](const http::Request &req, http::Response &res) {
     std::string png, error;
     if (!live.panel_png(req.matches[1], &png, &error)) return refuse(res, 404, error);
     res.set_content(png, "image/png");
   });
 
-  server.Get(R"(/api/spots/([a-z0-9_]{1,32}))", [this](const httplib::Request &req, httplib::Response &res) {
+  server.Get(R"(/api/spots/([a-z0-9_]{1,32}))", [this](const http::Request &req, http::Response &res) {
     std::string json;
     if (!live.panel_spots(req.matches[1], &json)) return refuse(res, 404, "not loaded");
     res.set_content(json, "application/json");
   });
 
-  server.Get(R"(/voice/(.+))", [this](const httplib::Request &req, httplib::Response &res) {
+  server.Get(R"(/voice/(.+))", [this](const http::Request &req, http::Response &res) {
     std::string file = voice_file(live.voice_root(), req.matches[1]);
     std::ifstream in(file, std::ios::binary);
     if (file.empty() || !in) return refuse(res, 404, "not found");
@@ -187,12 +186,12 @@ void WebServer::Impl::routes() {
     res.set_content(body.str(), media_type(file));
   });
 
-  server.set_error_handler([](const httplib::Request &, httplib::Response &res) {
+  server.set_error_handler([](const http::Request &, http::Response &res) {
     if (res.body.empty()) refuse(res, res.status, res.status == 404 ? "not found" : "refused");
   });
 }
 
-void WebServer::Impl::input(const httplib::Request &req, httplib::Response &res) try {
+void WebServer::Impl::input(const http::Request &req, http::Response &res) try {
   const std::string what = req.get_param_value("do");
   Input in;
   auto point = [&] {
@@ -286,4 +285,4 @@ std::string WebServer::url() const {
   return "http://" + host + ":" + std::to_string(impl_->port) + "/";
 }
 
-}  // namespace sim
+}  // namespace live

@@ -10,7 +10,7 @@
 
 #include "live/live.h"
 
-namespace sim {
+namespace live {
 
 struct WebOptions {
   std::string listen = "127.0.0.1";  // the address to listen on
@@ -54,4 +54,4 @@ bool same_site(const std::string &host, const std::string &origin, bool has_orig
 // outside `root` (symbolic links too), or no regular file.
 std::string voice_file(const std::string &root, const std::string &rel);
 
-}  // namespace sim
+}  // namespace live

@@ -5,7 +5,7 @@
 #include "host/journal.h"
 #include "speech/captain.h"
 
-namespace sim {
+namespace live {
 
 void add_speech_routes(http::Server &server, LiveFlight &live) {
   server.Get("/api/speech", [](const http::Request &, http::Response &res) {
@@ -50,4 +50,4 @@ void add_speech_routes(http::Server &server, LiveFlight &live) {
   });
 }
 
-}  // namespace sim
+}  // namespace live

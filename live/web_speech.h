@@ -10,7 +10,7 @@
 #include "live/http.h"
 #include "live/live.h"
 
-namespace sim {
+namespace live {
 
 // The largest audio body taken: 10 s of 16-bit mono at 16 kHz (what the page sends), with
 // room for a header.
@@ -18,4 +18,4 @@ constexpr size_t kMaxSpeechBody = 10 * 16000 * 2 + 4096;
 
 void add_speech_routes(http::Server &server, LiveFlight &live);
 
-}  // namespace sim
+}  // namespace live

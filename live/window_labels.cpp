@@ -1,6 +1,6 @@
 #include "live/window_labels.h"
 
-namespace sim {
+namespace live {
 
 namespace {
 
@@ -33,4 +33,4 @@ std::string window_label(int ident) {
   return "";
 }
 
-}  // namespace sim
+}  // namespace live

@@ -5,9 +5,9 @@
 
 #include <string>
 
-namespace sim {
+namespace live {
 
 // "Company message printout" for 50000; "" for a window the table lacks (its title says it).
 std::string window_label(int ident);
 
-}  // namespace sim
+}  // namespace live

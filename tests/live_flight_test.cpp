@@ -29,11 +29,11 @@ class LiveFlightTest : public ::testing::Test {
   void SetUp() override {
     scenario_ = sim::parse_scenario(sim::gate_flight(), "gate.scn");
     phrases_.add(sim::builtin_phrases());
-    sim::LiveOptions o;
+    live::LiveOptions o;
     o.paused = true;
     o.speed = 50;
     o.run.host.sim_root = "";
-    live_ = std::make_unique<sim::LiveFlight>(scenario_, phrases_, o);
+    live_ = std::make_unique<live::LiveFlight>(scenario_, phrases_, o);
     thread_ = std::thread([this] { live_->run(); });
     // The gate's lines are flown at the first cycles; paused, it stands after them.
     until("the gate's panels are loaded", [](const Seen &s) { return s.tick > 0 && s.paused; });
@@ -89,8 +89,8 @@ class LiveFlightTest : public ::testing::Test {
     return {0, 0};
   }
 
-  sim::Input button(sim::Input::Kind kind, bool right = false) {
-    sim::Input in;
+  live::Input button(live::Input::Kind kind, bool right = false) {
+    live::Input in;
     in.kind = kind;
     in.gauge = "deckbar";
     in.x = blank_.first;
@@ -98,8 +98,8 @@ class LiveFlightTest : public ::testing::Test {
     in.right = right;
     return in;
   }
-  std::string control(sim::Input::Kind kind, int count = 1) {
-    sim::Input in;
+  std::string control(live::Input::Kind kind, int count = 1) {
+    live::Input in;
     in.kind = kind;
     in.count = count;
     return live_->submit(in);
@@ -107,7 +107,7 @@ class LiveFlightTest : public ::testing::Test {
 
   sim::Scenario scenario_;
   sim::Phrases phrases_;
-  std::unique_ptr<sim::LiveFlight> live_;
+  std::unique_ptr<live::LiveFlight> live_;
   std::thread thread_;
   std::pair<int, int> blank_;
 };
@@ -127,13 +127,13 @@ TEST_F(LiveFlightTest, GoOnStepAndRestartAnswerWhateverInputWaits) {
   std::mt19937 random(20);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(control(sim::Input::Pause), "");
+    ASSERT_EQ(control(live::Input::Pause), "");
     Seen s0 = until("paused", [](const Seen &s) { return s.paused; });
-    std::vector<sim::Input> inputs;
+    std::vector<live::Input> inputs;
     for (int i = 0; i < c.clicks; ++i) {
       bool right = c.shuffled && i % 3 == 0;
-      inputs.push_back(button(sim::Input::Press, right));
-      inputs.push_back(button(sim::Input::Release, right));
+      inputs.push_back(button(live::Input::Press, right));
+      inputs.push_back(button(live::Input::Release, right));
     }
     if (c.shuffled) std::shuffle(inputs.begin(), inputs.end(), random);
     int refused = 0;
@@ -145,25 +145,25 @@ TEST_F(LiveFlightTest, GoOnStepAndRestartAnswerWhateverInputWaits) {
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(seen().tick, s0.tick);
     // ... one step is one cycle, the next step the next ...
-    ASSERT_EQ(control(sim::Input::Step), "");
+    ASSERT_EQ(control(live::Input::Step), "");
     until("one step", [&](const Seen &s) { return s.tick == s0.tick + 1 && s.paused; });
-    ASSERT_EQ(control(sim::Input::Step, 18), "");
+    ASSERT_EQ(control(live::Input::Step, 18), "");
     until("a second's steps", [&](const Seen &s) { return s.tick == s0.tick + 19 && s.paused; });
     // ... and it goes on when asked.
-    ASSERT_EQ(control(sim::Input::Resume), "");
+    ASSERT_EQ(control(live::Input::Resume), "");
     Seen on = until("going on", [&](const Seen &s) { return s.tick > s0.tick + 60 && !s.paused; });
     // Once what waited is taken, the panel takes new input again.
     until("the waiting input taken", [&](const Seen &) {
-      return live_->submit(button(sim::Input::Press)).empty() && live_->submit(button(sim::Input::Release)).empty();
+      return live_->submit(button(live::Input::Press)).empty() && live_->submit(button(live::Input::Release)).empty();
     });
     // Restart answers too, paused with clicks waiting.
-    ASSERT_EQ(control(sim::Input::Pause), "");
+    ASSERT_EQ(control(live::Input::Pause), "");
     until("paused again", [](const Seen &s) { return s.paused; });
     for (int i = 0; i < 10; ++i) {
-      live_->submit(button(sim::Input::Press));
-      live_->submit(button(sim::Input::Release));
+      live_->submit(button(live::Input::Press));
+      live_->submit(button(live::Input::Release));
     }
-    ASSERT_EQ(control(sim::Input::Restart), "");
+    ASSERT_EQ(control(live::Input::Restart), "");
     until("a new flight at the gate", [&](const Seen &s) { return s.gen == on.gen + 1 && s.tick > 0 && s.paused; });
   }
 }
@@ -186,7 +186,7 @@ TEST_F(LiveFlightTest, TheClockShowsTheWholeSecondsPassed) {
   ASSERT_EQ(clock_at(&tick), "13:30:00");
   while (clock_at(&tick) == "13:30:00" && tick < 40) {
     const int64_t before = tick;
-    control(sim::Input::Step);
+    control(live::Input::Step);
     until("a cycle stepped", [before](const Seen &s) { return s.tick > before && s.paused; });
   }
   EXPECT_EQ(clock_at(&tick), "13:30:01");
@@ -195,11 +195,11 @@ TEST_F(LiveFlightTest, TheClockShowsTheWholeSecondsPassed) {
 
 // At a person's pace a page waiting for news hears the clock turn, without waiting out its poll.
 TEST_F(LiveFlightTest, AWaitingPageHearsTheClockTurn) {
-  sim::Input pace;
-  pace.kind = sim::Input::Speed;
+  live::Input pace;
+  pace.kind = live::Input::Speed;
   pace.value = 1;
   live_->submit(pace);
-  control(sim::Input::Resume);
+  control(live::Input::Resume);
   std::string r = live_->poll(0, 0, 0, 0ms), last;
   std::smatch m;
   auto field = [&](const char *name) {

@@ -18,10 +18,10 @@ using namespace std::chrono_literals;
 TEST(LiveFlight, InputQueuedBehindARestartReachesTheFlightThatFollows) {
   const sim::Scenario scenario = sim::parse_scenario("load all\n", "live.scn");
   sim::Phrases phrases;
-  sim::LiveOptions o;
+  live::LiveOptions o;
   o.run.host = testing_support::options();
   o.speed = 8;
-  sim::LiveFlight live(scenario, phrases, o);
+  live::LiveFlight live(scenario, phrases, o);
   std::thread host([&] { live.run(); });
   auto wait_for = [&](const std::string &a, const std::string &b) {
     std::string json;
@@ -35,12 +35,12 @@ TEST(LiveFlight, InputQueuedBehindARestartReachesTheFlightThatFollows) {
   wait_for("\"gen\":1,", "\"tick\":2");
   // Paused, so that nothing takes the queue until the restart has been asked for: the dial's
   // steps sent after it wait for the flight that follows.
-  sim::Input pause, restart, dial, step;
-  pause.kind = sim::Input::Pause;
-  restart.kind = sim::Input::Restart;
-  dial.kind = sim::Input::Dial;
+  live::Input pause, restart, dial, step;
+  pause.kind = live::Input::Pause;
+  restart.kind = live::Input::Restart;
+  dial.kind = live::Input::Dial;
   dial.count = 3;
-  step.kind = sim::Input::Step;  // one cycle of the new flight, which takes the queue first
+  step.kind = live::Input::Step;  // one cycle of the new flight, which takes the queue first
   step.count = 1;
   ASSERT_EQ(live.submit(pause), "");
   ASSERT_EQ(live.submit(restart), "");

@@ -25,8 +25,8 @@ using sim::Command;
 // The person: acts on the guide's line once its time has come, as a hand on the page would
 // (a press, its release a cycle later; the dial; a window from the menu).
 struct Person {
-  Person(sim::Trainer &t, sim::Runner &r) : trainer(t), runner(r) {}
-  sim::Trainer &trainer;
+  Person(live::Trainer &t, sim::Runner &r) : trainer(t), runner(r) {}
+  live::Trainer &trainer;
   sim::Runner &runner;
   int64_t stop_acting_at_line = -1;  // the scenario line number the person stops at
   int64_t slow = 0;                  // cycles the person takes to act after the guide says now
@@ -124,7 +124,7 @@ struct Flight {
   sim::Scenario scenario = sim::parse_scenario(sim::builtin_flight(), "builtin.scn");
   sim::Phrases phrases;
   sim::RunOptions options;
-  std::unique_ptr<sim::Trainer> trainer;
+  std::unique_ptr<live::Trainer> trainer;
   std::unique_ptr<sim::Runner> runner;
   std::unique_ptr<Person> person;
 
@@ -132,7 +132,7 @@ struct Flight {
     options.host.sim_root = TARVOX_BINARY_DIR "/simroot";
     options.stop_at = stop_at;
     phrases.add(sim::builtin_phrases());
-    trainer = std::make_unique<sim::Trainer>(scenario, &phrases);
+    trainer = std::make_unique<live::Trainer>(scenario, &phrases);
     runner = std::make_unique<sim::Runner>(scenario, options);
     person = std::make_unique<Person>(*trainer, *runner);
     runner->person_takes = [this](const sim::Line &l, int64_t due) { return trainer->comes_up(l, due, runner->host()); };
@@ -288,7 +288,7 @@ expect sound "ramp\loadsheet.wav" within 1s
 )", "ramp.scn");
   sim::RunOptions options;
   options.host.sim_root = TARVOX_BINARY_DIR "/simroot";
-  sim::Trainer trainer(s);
+  live::Trainer trainer(s);
   sim::Runner runner(s, options);
   Person person(trainer, runner);
   runner.person_takes = [&](const sim::Line &l, int64_t due) { return trainer.comes_up(l, due, runner.host()); };

@@ -5,6 +5,7 @@
 //   node bench.mjs [--clicks N] [--seconds S]
 import fs from 'node:fs';
 import { chromium } from 'playwright-core';
+import { chromiumArgs, chromiumPath, defaultViewport } from './cockpit_browser.mjs';
 import { startServe, sleep } from './serve.mjs';
 
 const arg = (name, fallback) => {
@@ -13,7 +14,6 @@ const arg = (name, fallback) => {
 };
 const clicks = arg('--clicks', 60);
 const seconds = arg('--seconds', 10);
-const chromiumPath = process.env.TARVOX_CHROMIUM || '/usr/bin/chromium';
 const ticksPerSecond = 100;  // USER_HZ on Linux
 
 // The server's processor time (seconds) and resident memory (MB), from /proc.
@@ -41,11 +41,8 @@ const percentile = (xs, p) => {
 
 const serve = await startServe();
 const pid = serve.child.pid;
-const chrome = await chromium.launch({
-  executablePath: chromiumPath, headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
-});
-const browser = await chrome.newContext({ viewport: { width: 1600, height: 900 } });
+const chrome = await chromium.launch({ executablePath: chromiumPath, headless: true, args: chromiumArgs });
+const browser = await chrome.newContext({ viewport: defaultViewport });
 try {
   await sleep(2000);
   await serverCost(pid, 'no tab');
@@ -83,7 +80,7 @@ try {
   const more = [];
   const contexts = [];
   for (let i = 0; i < 9; ++i) {
-    const c = await chrome.newContext({ viewport: { width: 1600, height: 900 } });
+    const c = await chrome.newContext({ viewport: defaultViewport });
     contexts.push(c);
     const p = await c.newPage();
     await p.goto(serve.url);

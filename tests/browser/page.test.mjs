@@ -3,37 +3,18 @@
 // the help, and a page without errors in its console.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { chromium } from 'playwright-core';
-import { startServe, sleep } from './serve.mjs';
+import { openCockpit } from './cockpit_browser.mjs';
+import { sleep } from './serve.mjs';
 
-const chromiumPath = process.env.TARVOX_CHROMIUM || '/usr/bin/chromium';
-let serve, browser, page, profile;
-const consoleErrors = [];
+let cockpit, serve, browser, page, consoleErrors;
 
 before(async () => {
-  serve = await startServe();
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tarvox-chromium-'));
-  browser = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath,
-    headless: true,
-    viewport: { width: 1600, height: 900 },
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
-  });
-  page = browser.pages()[0] || (await browser.newPage());
-  page.on('pageerror', (e) => { throw e; });
-  page.on('console', (m) => { if (m.type() === 'error') consoleErrors.push(m.text()); });
-  await page.goto(serve.url);
-  await page.locator('.gauge[data-gauge="deckbar"] .spot[data-spot="FP"]').waitFor();
+  cockpit = await openCockpit({ ready: true });
+  ({ serve, browser, page, consoleErrors } = cockpit);
 });
 
 after(async () => {
-  if (browser) await browser.close();
-  if (profile) fs.rmSync(profile, { recursive: true, force: true });
-  if (serve) assert.equal(await serve.stop(), 0);
+  if (cockpit) await cockpit.close();
 });
 
 const spot = (gauge, label) => page.locator(`.gauge[data-gauge="${gauge}"] .spot[data-spot="${label}"]`);

@@ -8,11 +8,10 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
-import { startServe, sleep } from './serve.mjs';
+import { openCockpit } from './cockpit_browser.mjs';
+import { sleep } from './serve.mjs';
 
-const chromiumPath = process.env.TARVOX_CHROMIUM || '/usr/bin/chromium';
-let serve, browser, page, work;
+let cockpit, page, work;
 
 // "gear down" in festival's US English voice, half a second of quiet before it (the fake
 // microphone loses its first tenth of a second) and after.
@@ -27,35 +26,26 @@ function spokenFile(dir) {
 before(async () => {
   work = fs.mkdtempSync(path.join(os.tmpdir(), 'tarvox-speech-'));
   const wav = spokenFile(work);
-  serve = await startServe();
-  browser = await chromium.launchPersistentContext(path.join(work, 'profile'), {
-    executablePath: chromiumPath,
-    headless: true,
-    viewport: { width: 1600, height: 900 },
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required',
-      '--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream',
+  cockpit = await openCockpit({
+    args: ['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream',
       `--use-file-for-fake-audio-capture=${wav}%noloop`],
+    // Every microphone stream the page opens is kept, to see that it is given back.
+    beforeGoto: (p) => p.addInitScript(() => {
+      const open = navigator.mediaDevices.getUserMedia.bind(navigator.mediaDevices);
+      window.tarvoxStreams = [];
+      navigator.mediaDevices.getUserMedia = async (c) => {
+        const s = await open(c);
+        window.tarvoxStreams.push(s);
+        return s;
+      };
+    }),
   });
-  page = browser.pages()[0] || (await browser.newPage());
-  page.on('pageerror', (e) => { throw e; });
-  // Every microphone stream the page opens is kept, to see that it is given back.
-  await page.addInitScript(() => {
-    const open = navigator.mediaDevices.getUserMedia.bind(navigator.mediaDevices);
-    window.tarvoxStreams = [];
-    navigator.mediaDevices.getUserMedia = async (c) => {
-      const s = await open(c);
-      window.tarvoxStreams.push(s);
-      return s;
-    };
-  });
-  await page.goto(serve.url);
+  ({ page } = cockpit);
 });
 
 after(async () => {
-  if (browser) await browser.close();
+  if (cockpit) await cockpit.close();
   if (work) fs.rmSync(work, { recursive: true, force: true });
-  if (serve) assert.equal(await serve.stop(), 0);
 });
 
 const timeline = () => page.locator('#timeline').innerText();
