@@ -1,0 +1,32 @@
+// Keeps a flight for the debrief and the logbook while a runner flies it: the aircraft's
+// profile once a simulated second (read from the host, never written), and at the end the
+// whole record, every expectation judged against the journal.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "live/flight_record.h"
+#include "sim/runner.h"
+#include "sim/scenario.h"
+
+namespace live {
+
+// "2026-12-18T01:30:00Z": now, in UTC.
+std::string utc_now();
+
+class Recorder {
+ public:
+  // Hooks onto the runner's cycles (after any hook it already has). Attach before it flies.
+  explicit Recorder(sim::Runner &runner);
+
+  // After the flight: everything kept, with the journal as it stands now.
+  FlightRecord finish(const sim::Scenario &scenario, const std::string &title);
+
+ private:
+  void sample(bool last);  // once a second, and the flight's last moment
+  sim::Runner &runner_;
+  std::vector<Sample> samples_;
+};
+
+}  // namespace live
