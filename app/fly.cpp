@@ -73,6 +73,11 @@ int fly(const Args &a) {
   // The debrief page and the logbook are checked before a long flight rather than after it.
   std::string why;
   if (!a.report.empty() && !live::report_available(&why)) throw UsageError("--report: " + why);
+  if (!a.report.empty()) {
+    std::error_code ec;
+    const fs::path folder = fs::absolute(a.report, ec).parent_path();
+    if (!fs::is_directory(folder, ec)) throw UsageError("--report " + a.report + ": there is no folder " + folder.string());
+  }
   const bool log = a.log || !a.logbook.empty();
 #ifdef TARVOX_LOGBOOK
   std::unique_ptr<live::Logbook> book;
@@ -171,17 +176,17 @@ int fly(const Args &a) {
                                   : fs::path(a.positional[0]).stem().string();
     const live::FlightRecord record = recorder->finish(scenario, title);
     const live::Debrief debrief = live::make_debrief(record, phrases);
-    if (!a.report.empty()) {
-      live::write_report(a.report, debrief);
-      std::printf("debrief %s: grade %s\n", a.report.c_str(),
-                  debrief.summary.grade.empty() ? "none (no checks)" : debrief.summary.grade.c_str());
-    }
 #ifdef TARVOX_LOGBOOK
     if (book) {
       const int64_t id = book->add(record, debrief.summary);
       std::printf("logbook %s: kept as flight %lld\n", book->path().c_str(), static_cast<long long>(id));
     }
 #endif
+    if (!a.report.empty()) {
+      live::write_report(a.report, debrief);
+      std::printf("debrief %s: grade %s\n", a.report.c_str(),
+                  debrief.summary.grade.empty() ? "none (no checks)" : debrief.summary.grade.c_str());
+    }
   }
   if (failed > 0) {
     for (const auto &o : runner.outcomes())

@@ -3,7 +3,7 @@
 # one and a wait that gave up: the timeline printed is the one printed without them; the page
 # names what went wrong; the logbook keeps the flight and gives its journal back byte for byte;
 # a file that is no logbook and a read-only logbook are refused before the flight and left as
-# they are.
+# they are, as is a page asked for in a folder that is not there.
 set -euo pipefail
 tarvox=${TARVOX:?set TARVOX to the tarvox program}
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -72,6 +72,10 @@ set -e
 [ $code = 2 ] || fail "a read-only logbook: exit $code, not 2"
 grep -q 'read-only' refused.err || fail "a read-only logbook: $(cat refused.err)"
 cmp -s ro.sqlite ro.orig || fail "the read-only logbook was changed"
+set +e
+"$tarvox" fly "$scn" --no-progress --report "$work/no/such/folder/flight.html" >refused.out 2>refused.err; code=$?
+set -e
+[ $code = 2 ] && [ ! -s refused.out ] || fail "a page in no folder: exit $code, $(cat refused.out refused.err)"
 
 [ $failed = 0 ] && echo "debrief and logbook from the command: all checks passed"
 exit $((failed > 0))
