@@ -67,6 +67,8 @@ Serve options:
   --name HOST         another host name the page may be opened by (with --listen)
   --pause             start paused
   --speed X           X simulator seconds to a second (default 1: the simulator's pace)
+  --log               keep each flight whose lines are all flown in the logbook
+  --logbook FILE      ... in this logbook (implies --log)
 
 Host options (fly, snapshot, bench, serve):
   --panel FILE        the panel configuration (panel.cfg); default: the built-in one

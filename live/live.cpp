@@ -11,6 +11,7 @@
 #include "host/aircraft.h"
 #include "host/key_events.h"
 #include "host/windows.h"
+#include "live/recorder.h"
 #include "live/trainer.h"
 #include "sim/audio.h"
 #include "live/live_speech.h"
@@ -217,6 +218,7 @@ void LiveFlight::run() {
 }
 
 void LiveFlight::fly_once() {
+  recorder_.reset();
   runner_.reset();
   trainer_.reset();
   panels_.clear();
@@ -258,6 +260,7 @@ void LiveFlight::fly_once() {
                                         (o.why.empty() ? "" : ": " + o.why));
   };
   runner_->on_step = [this] { after_cycle(); };
+  if (options_.flown && !lines_.lines.empty()) recorder_ = std::make_unique<live::Recorder>(*runner_);
   wall0_ = std::chrono::steady_clock::now();
   tick0_ = 0;
   scenario_status_ = lines_.lines.empty() ? "none" : "running";
@@ -273,6 +276,15 @@ void LiveFlight::fly_once() {
     scenario_status_ = std::string("stopped: ") + e.what();
     if (trainer_) trainer_->stop(e.what());
     timeline_->say(runner_->host().tick(), "scenario", std::string("stopped: ") + e.what());
+  }
+  if (recorder_) {
+    std::string said;
+    try {
+      said = options_.flown(recorder_->finish(lines_, flight.title));
+    } catch (const std::exception &e) {
+      said = std::string("the flight could not be kept: ") + e.what();
+    }
+    if (!said.empty()) timeline_->say(runner_->host().tick(), "logbook", said);
   }
   publish_state();
   runner_->fly_on();

@@ -15,12 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "live/flight_record.h"
 #include "sim/phrases.h"
 #include "sim/runner.h"
 #include "sim/scenario.h"
 
 namespace speech {
 struct SpokenCommand;
+}
+namespace live {
+class Recorder;
 }
 
 namespace sim {
@@ -41,6 +45,9 @@ struct LiveOptions {
   bool paused = false;       // start paused
   std::string asset_dir;     // the panel bitmaps
   size_t keep_events = 4000; // events kept for viewers that fall behind or join late
+  // When a flight's lines are all flown (or stopped), on the host's thread: the flight as the
+  // debrief and the logbook keep it. Returns what to say in the timeline ("" for nothing).
+  std::function<std::string(const live::FlightRecord &)> flown;
 };
 
 // What a person does, as it reaches the host.
@@ -125,6 +132,7 @@ class LiveFlight {
   // Held by the host's thread whenever the host runs; viewers take it only to draw a panel.
   std::mutex host_mu_;
   std::unique_ptr<Runner> runner_;
+  std::unique_ptr<live::Recorder> recorder_;  // with options_.flown: the flight kept as it flies
   std::unique_ptr<class Timeline> timeline_;
   std::unique_ptr<class VoiceTracker> voices_;
   std::map<std::string, PanelState> panels_;

@@ -30,6 +30,7 @@ Recorder::Recorder(sim::Runner &runner) : runner_(runner) {
 }
 
 void Recorder::sample(bool last) {
+  if (finished_) return;
   host::Host &h = runner_.host();
   const int64_t t = h.tick();
   if (!samples_.empty() && (t == samples_.back().tick || (!last && t % host::kTicksPerSecond != 0))) return;
@@ -48,6 +49,7 @@ void Recorder::sample(bool last) {
 FlightRecord Recorder::finish(const sim::Scenario &scenario, const std::string &title) {
   host::Host &h = runner_.host();
   sample(true);
+  finished_ = true;
   FlightRecord r;
   r.scenario = scenario.file;
   r.title = title;

@@ -17,16 +17,19 @@ std::string utc_now();
 
 class Recorder {
  public:
-  // Hooks onto the runner's cycles (after any hook it already has). Attach before it flies.
+  // Hooks onto the runner's cycles (before any hook it already has), for as long as the runner
+  // lives: the recorder must outlive every cycle it flies. Attach before it flies.
   explicit Recorder(sim::Runner &runner);
 
-  // After the flight: everything kept, with the journal as it stands now.
+  // After the flight: everything kept, with the journal as it stands now. The cycles flown
+  // after it (a live flight flies on) are not kept.
   FlightRecord finish(const sim::Scenario &scenario, const std::string &title);
 
  private:
   void sample(bool last);  // once a second, and the flight's last moment
   sim::Runner &runner_;
   std::vector<Sample> samples_;
+  bool finished_ = false;
 };
 
 }  // namespace live

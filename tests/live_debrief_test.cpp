@@ -3,13 +3,17 @@
 // and a page whose every text from a flight is escaped.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/host.h"
 #include "host/key_events.h"
 #include "live/checks.h"
 #include "live/debrief.h"
+#include "live/live.h"
 #include "live/report.h"
 #include "sim/phrases.h"
 #include "sim/scenario.h"
@@ -241,6 +245,43 @@ TEST(Debrief, EveryTextFromTheFlightIsEscapedInThePage) {
   // The summary and what went wrong are in the page itself, not only drawn by its script.
   EXPECT_NE(page.find("id=\"grade-rule\""), std::string::npos);
   EXPECT_NE(page.find("<td class=\"v\">missed</td>"), std::string::npos);
+}
+
+// A flight flown in the live cockpit is handed over, once, when its lines are flown: its checks
+// judged, its profile kept up to its last moment and not past it, though the flight flies on.
+TEST(Debrief, ALiveFlightIsHandedOverOnceItsLinesAreFlown) {
+  using namespace std::chrono_literals;
+  const sim::Scenario s = sim::read_scenario(std::string(TARVOX_SOURCE_DIR) + "/tests/debrief/late_and_missed.scn");
+  sim::Phrases phrases;
+  sim::LiveOptions o;
+  o.speed = 100;
+  o.run.host.sim_root = "";
+  std::promise<live::FlightRecord> kept;
+  int calls = 0;
+  o.flown = [&](const live::FlightRecord &r) {
+    if (++calls == 1) kept.set_value(r);
+    return std::string("kept");
+  };
+  sim::LiveFlight flight(s, phrases, o);
+  std::thread t([&] { flight.run(); });
+  auto handed = kept.get_future();
+  const bool ready = handed.wait_for(60s) == std::future_status::ready;
+  std::this_thread::sleep_for(300ms);  // it flies on
+  const int64_t flown_on = flight.tick();
+  flight.stop();
+  t.join();
+  ASSERT_TRUE(ready) << "the flight was never handed over";
+  const live::FlightRecord r = handed.get();
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(r.stopped);  // its last wait gave up
+  std::vector<Verdict> verdicts;
+  for (const auto &c : r.checks) verdicts.push_back(c.verdict);
+  EXPECT_EQ(verdicts, (std::vector<Verdict>{Verdict::OnTime, Verdict::OnTime, Verdict::Late, Verdict::Missed,
+                                            Verdict::OnTime, Verdict::GaveUp}));
+  ASSERT_FALSE(r.samples.empty());
+  EXPECT_EQ(r.samples.back().tick, r.end_tick);
+  EXPECT_GT(flown_on, r.end_tick);
+  EXPECT_LE(r.journal.back().tick, r.end_tick);
 }
 
 }  // namespace
