@@ -89,6 +89,10 @@ int show(const Args &a) {
     if (c->verdict == live::Verdict::Late) std::printf(": came at %s\n", sim::format_time(c->at).c_str());
     else std::printf(": %s\n", c->why.c_str());
   }
+  for (const live::Step *st : d.slowest)
+    std::printf("  step %s %s: %s\n", sim::format_time(st->due).c_str(), st->text.c_str(),
+                st->done < 0 ? "never done" : ("done at " + sim::format_time(st->done) + ", took " +
+                                               live::clock_text(live::step_took(*st))).c_str());
   if (!a.report.empty()) {
     live::write_report(a.report, d);
     std::printf("debrief %s\n", a.report.c_str());

@@ -163,6 +163,8 @@ std::vector<Marker> flight_markers(const std::vector<host::Entry> &journal, cons
   return out;
 }
 
+int64_t step_took(const Step &s) { return s.done < 0 ? -1 : std::max<int64_t>(0, s.done - std::max(s.asked, s.due)); }
+
 Summary summarize(const FlightRecord &r, const std::vector<Phase> &phases) {
   Summary s;
   s.flight_ticks = r.end_tick;
@@ -216,7 +218,7 @@ Debrief make_debrief(const FlightRecord &r, const sim::Phrases &phrases) {
     if (c.verdict != Verdict::OnTime) d.problems.push_back(&c);
   std::stable_sort(d.problems.begin(), d.problems.end(), [](const Check *a, const Check *b) { return a->due < b->due; });
   for (const auto &st : r.steps) d.slowest.push_back(&st);
-  auto took = [](const Step *s) { return s->done < 0 ? INT64_MAX : s->done - s->asked; };
+  auto took = [](const Step *s) { return s->done < 0 ? INT64_MAX : step_took(*s); };
   std::stable_sort(d.slowest.begin(), d.slowest.end(), [&](const Step *a, const Step *b) { return took(a) > took(b); });
   if (d.slowest.size() > 5) d.slowest.resize(5);
   return d;

@@ -50,6 +50,9 @@ struct Summary {
 };
 // A step done more than this after the time the built-in day does it at is late.
 constexpr int64_t kStepSlack = 10 * 18;
+// How long the person took over a step: from when it was asked for, or its time came if that
+// was later, to when it was done; -1 for a step never done.
+int64_t step_took(const Step &s);
 Summary summarize(const FlightRecord &r, const std::vector<Phase> &phases);
 
 // Points into the record it was made from, which must outlive it.

@@ -27,6 +27,19 @@ Recorder::Recorder(sim::Runner &runner) : runner_(runner) {
     sample(false);
     if (before) before();
   };
+  if (!runner_.person_takes || !runner_.person_done) return;
+  auto takes = std::move(runner_.person_takes);
+  runner_.person_takes = [this, takes](const sim::Line &line, int64_t due) {
+    const bool person = takes(line, due);
+    if (person && !finished_) steps_.push_back({line.source, runner_.host().tick(), due, -1});
+    return person;
+  };
+  auto done = std::move(runner_.person_done);
+  runner_.person_done = [this, done](const sim::Line &line) {
+    const bool did = done(line);
+    if (did && !finished_ && !steps_.empty() && steps_.back().done < 0) steps_.back().done = runner_.host().tick();
+    return did;
+  };
 }
 
 void Recorder::sample(bool last) {
@@ -58,6 +71,7 @@ FlightRecord Recorder::finish(const sim::Scenario &scenario, const std::string &
   r.stopped = runner_.stopped_early();
   r.journal = h.journal().entries();
   r.samples = samples_;
+  r.steps = steps_;
   r.checks = judge(scenario, runner_.outcomes(), r.journal);
   return r;
 }

@@ -18,7 +18,9 @@ std::string utc_now();
 class Recorder {
  public:
   // Hooks onto the runner's cycles (before any hook it already has), for as long as the runner
-  // lives: the recorder must outlive every cycle it flies. Attach before it flies.
+  // lives: the recorder must outlive every cycle it flies. Attach before it flies, after any
+  // person is given the runner's lines: each line the person takes becomes a step, with when it
+  // came up, the time the day does it at and when the person did it.
   explicit Recorder(sim::Runner &runner);
 
   // After the flight: everything kept, with the journal as it stands now. The cycles flown
@@ -29,6 +31,7 @@ class Recorder {
   void sample(bool last);  // once a second, and the flight's last moment
   sim::Runner &runner_;
   std::vector<Sample> samples_;
+  std::vector<Step> steps_;
   bool finished_ = false;
 };
 

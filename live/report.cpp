@@ -82,11 +82,12 @@ std::string problems_html(const Debrief &d) {
 
 std::string steps_html(const Debrief &d) {
   if (d.slowest.empty()) return "";
-  std::string h = "<section id=\"steps\"><h2>The slowest steps</h2><table><thead><tr><th>asked</th><th>step</th>"
-                  "<th>took</th><th>the day's own time</th></tr></thead><tbody>";
+  std::string h = "<section id=\"steps\"><h2>The slowest steps</h2><table><thead><tr><th>the day's own time</th>"
+                  "<th>step</th><th>done</th><th>took</th></tr></thead><tbody>";
   for (const Step *s : d.slowest)
-    h += "<tr>" + td("t", clock_text(s->asked)) + td("", s->text) +
-         td("t", s->done < 0 ? "not done" : seconds_words(s->done - s->asked)) + td("t", clock_text(s->due)) + "</tr>";
+    h += "<tr>" + td("t", clock_text(s->due)) + "<td><code>" + esc(s->text) + "</code></td>" +
+         td("t", s->done < 0 ? "never" : clock_text(s->done)) +
+         td("t", s->done < 0 ? "" : seconds_words(step_took(*s))) + "</tr>";
   return h + "</tbody></table></section>";
 }
 

@@ -14,7 +14,9 @@
 #include "live/checks.h"
 #include "live/debrief.h"
 #include "live/live.h"
+#include "live/recorder.h"
 #include "live/report.h"
+#include "live/trainer.h"
 #include "sim/phrases.h"
 #include "sim/scenario.h"
 
@@ -229,9 +231,11 @@ TEST(Debrief, EveryTextFromTheFlightIsEscapedInThePage) {
   r.end_tick = 600;
   r.journal = {{10, Kind::Note, "captain", "speech", evil}, sound(20, "x\\" + evil + ".wav")};
   r.checks = {{"t.scn:3", "expect sound \"" + evil + "\" within 1s", Verdict::Missed, 30, -1, evil}};
+  r.steps = {{"click " + evil, 0, 18, 400}};
   sim::Phrases phrases;
   auto d = live::make_debrief(r, phrases);
   const std::string page = live::report_html(d);
+  EXPECT_NE(page.find("The slowest steps"), std::string::npos);
   EXPECT_EQ(page.find("<script>alert"), std::string::npos);
   EXPECT_EQ(page.find("<img src=x"), std::string::npos);
   EXPECT_NE(page.find("&lt;/script&gt;&lt;script&gt;alert(1)"), std::string::npos);
@@ -282,6 +286,38 @@ TEST(Debrief, ALiveFlightIsHandedOverOnceItsLinesAreFlown) {
   EXPECT_EQ(r.samples.back().tick, r.end_tick);
   EXPECT_GT(flown_on, r.end_tick);
   EXPECT_LE(r.journal.back().tick, r.end_tick);
+}
+
+// With a person at the controls, each line the person takes is a step: when it came up, the
+// time the day does it at, and when the person did it (late past the slack; never: missed).
+TEST(Debrief, ThePersonsStepsAreKeptWithTheirTimes) {
+  const sim::Scenario s = sim::parse_scenario(
+      "load deckbar\nset crew mode = 1000\nat 0:02 click deckbar PF\nat 0:10 dial up\nrun 20s\n", "steps.scn");
+  sim::RunOptions o;
+  o.host.sim_root = "";
+  o.stop_at = 60 * S;
+  sim::Runner runner(s, o);
+  const int64_t late_by = live::kStepSlack + 20;
+  runner.person_takes = [](const sim::Line &line, int64_t) { return sim::captain_line(line); };
+  runner.person_done = [&](const sim::Line &line) {
+    return line.command.kind == sim::Command::Click && runner.host().tick() >= 2 * S + late_by;  // the dial: never
+  };
+  live::Recorder recorder(runner);
+  runner.run();
+  const live::FlightRecord r = recorder.finish(s, "steps");
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(r.steps[0].text, "at 0:02 click deckbar PF");
+  EXPECT_EQ(r.steps[0].due, 2 * S);
+  EXPECT_LE(r.steps[0].asked, 2 * S);
+  EXPECT_EQ(r.steps[0].done, 2 * S + late_by);
+  EXPECT_EQ(r.steps[1].text, "at 0:10 dial up");
+  EXPECT_EQ(r.steps[1].due, 10 * S);
+  EXPECT_EQ(r.steps[1].asked, 2 * S + late_by);  // it came up when the click was done
+  EXPECT_EQ(r.steps[1].done, -1);
+  EXPECT_EQ(live::step_took(r.steps[0]), late_by);
+  const auto summary = live::summarize(r, {});
+  EXPECT_EQ(summary.steps_late, 1);
+  EXPECT_EQ(summary.steps_missed, 1);
 }
 
 }  // namespace
