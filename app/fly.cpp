@@ -174,7 +174,7 @@ int fly(const Args &a) {
     const std::string title = a.positional.empty() || a.positional[0] == "builtin"
                                   ? "the built-in day"
                                   : fs::path(a.positional[0]).stem().string();
-    const live::FlightRecord record = recorder->finish(scenario, title);
+    const live::FlightRecord record = recorder->record(scenario, title);
     const live::Debrief debrief = live::make_debrief(record, phrases);
 #ifdef TARVOX_LOGBOOK
     if (book) {

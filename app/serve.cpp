@@ -95,6 +95,9 @@ int serve(const Args &a) {
   if (!a.listen.empty()) wo.listen = a.listen;
   wo.port = a.port;
   wo.names = a.names;
+#ifdef TARVOX_LOGBOOK
+  if (book) wo.logbook = book->path();
+#endif
   sim::WebServer web(live, wo);
 
   // Ctrl+C and a plain kill end the flight and the server in order, from a thread of their own.

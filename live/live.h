@@ -46,7 +46,8 @@ struct LiveOptions {
   std::string asset_dir;     // the panel bitmaps
   size_t keep_events = 4000; // events kept for viewers that fall behind or join late
   // When a flight's lines are all flown (or stopped), on the host's thread: the flight as the
-  // debrief and the logbook keep it. Returns what to say in the timeline ("" for nothing).
+  // debrief and the logbook keep it (not a flight by hand, whose lines only set it up). Returns
+  // what to say in the timeline ("" for nothing).
   std::function<std::string(const live::FlightRecord &)> flown;
 };
 
@@ -97,6 +98,12 @@ class LiveFlight {
   // so a page can name them; false when the gauge is not loaded.
   bool panel_spots(const std::string &gauge, std::string *json);
 
+  // The debrief of the flight so far, as a page that stands alone; "" when the flight has no
+  // lines. Throws std::runtime_error when the build has no chart library.
+  std::string debrief_html();
+
+  const Phrases &phrases() const { return phrases_; }
+
   // The voice pack's folder, "" when there is none.
   std::string voice_root() const;
   // The latest cycle completed, and how far the host is behind its pace (seconds).
@@ -132,7 +139,7 @@ class LiveFlight {
   // Held by the host's thread whenever the host runs; viewers take it only to draw a panel.
   std::mutex host_mu_;
   std::unique_ptr<Runner> runner_;
-  std::unique_ptr<live::Recorder> recorder_;  // with options_.flown: the flight kept as it flies
+  std::unique_ptr<live::Recorder> recorder_;  // the flight kept as it flies, for its debrief
   std::unique_ptr<class Timeline> timeline_;
   std::unique_ptr<class VoiceTracker> voices_;
   std::map<std::string, PanelState> panels_;

@@ -31,19 +31,18 @@ Recorder::Recorder(sim::Runner &runner) : runner_(runner) {
   auto takes = std::move(runner_.person_takes);
   runner_.person_takes = [this, takes](const sim::Line &line, int64_t due) {
     const bool person = takes(line, due);
-    if (person && !finished_) steps_.push_back({line.source, runner_.host().tick(), due, -1});
+    if (person) steps_.push_back({line.source, runner_.host().tick(), due, -1});
     return person;
   };
   auto done = std::move(runner_.person_done);
   runner_.person_done = [this, done](const sim::Line &line) {
     const bool did = done(line);
-    if (did && !finished_ && !steps_.empty() && steps_.back().done < 0) steps_.back().done = runner_.host().tick();
+    if (did && !steps_.empty() && steps_.back().done < 0) steps_.back().done = runner_.host().tick();
     return did;
   };
 }
 
 void Recorder::sample(bool last) {
-  if (finished_) return;
   host::Host &h = runner_.host();
   const int64_t t = h.tick();
   if (!samples_.empty() && (t == samples_.back().tick || (!last && t % host::kTicksPerSecond != 0))) return;
@@ -59,10 +58,9 @@ void Recorder::sample(bool last) {
   samples_.push_back(s);
 }
 
-FlightRecord Recorder::finish(const sim::Scenario &scenario, const std::string &title) {
+FlightRecord Recorder::record(const sim::Scenario &scenario, const std::string &title) {
   host::Host &h = runner_.host();
   sample(true);
-  finished_ = true;
   FlightRecord r;
   r.scenario = scenario.file;
   r.title = title;

@@ -23,16 +23,15 @@ class Recorder {
   // came up, the time the day does it at and when the person did it.
   explicit Recorder(sim::Runner &runner);
 
-  // After the flight: everything kept, with the journal as it stands now. The cycles flown
-  // after it (a live flight flies on) are not kept.
-  FlightRecord finish(const sim::Scenario &scenario, const std::string &title);
+  // The flight so far: everything kept up to now, with the journal as it stands (a live flight
+  // flies on, and may be asked again later).
+  FlightRecord record(const sim::Scenario &scenario, const std::string &title);
 
  private:
   void sample(bool last);  // once a second, and the flight's last moment
   sim::Runner &runner_;
   std::vector<Sample> samples_;
   std::vector<Step> steps_;
-  bool finished_ = false;
 };
 
 }  // namespace live

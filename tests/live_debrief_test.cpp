@@ -304,7 +304,7 @@ TEST(Debrief, ThePersonsStepsAreKeptWithTheirTimes) {
   };
   live::Recorder recorder(runner);
   runner.run();
-  const live::FlightRecord r = recorder.finish(s, "steps");
+  const live::FlightRecord r = recorder.record(s, "steps");
   ASSERT_EQ(r.steps.size(), 2u);
   EXPECT_EQ(r.steps[0].text, "at 0:02 click deckbar PF");
   EXPECT_EQ(r.steps[0].due, 2 * S);

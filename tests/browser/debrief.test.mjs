@@ -11,7 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { tarvox } from './serve.mjs';
+import { tarvox, startServe, poll, request, sleep } from './serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const chromiumPath = process.env.TARVOX_CHROMIUM || '/usr/bin/chromium';
@@ -176,4 +176,55 @@ test('a flight that went wrong: the late call, the missed one and the wait that 
   assert.deepEqual(errors, []);
   assert.deepEqual(requests, []);
   await page.close();
+});
+
+test('the live cockpit: its Debrief link opens the flight so far; its Logbook, a flight kept, after a restart too', async () => {
+  const scenario = path.join(here, '..', 'debrief', 'late_and_missed.scn');
+  const logbook = path.join(work, 'logbook.sqlite');
+  let serve = await startServe([scenario, '--speed', '50', '--logbook', logbook]);
+  const live = await chromium.launch({ executablePath: chromiumPath, headless: true, args: ['--no-sandbox', '--disable-gpu'] });
+  try {
+    const index = (await request(serve.port, 'GET', '/')).body.toString();
+    assert.match(index, /<a id="debrief" href="\/debrief"/);
+    assert.match(index, /<a id="logbook" href="\/logbook"/);
+    // The flight's 19 s of lines, flown at 50 times the pace.
+    const giveUp = Date.now() + 60000;
+    while ((await poll(serve.port)).state.tick < 21 * 18) {
+      assert.ok(Date.now() < giveUp, 'the flight never got past its lines');
+      await sleep(100);
+    }
+    const page = await live.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    await page.goto(serve.url + 'debrief');
+    await page.waitForFunction(() => document.body.dataset.drawn === 'yes', null, { timeout: 20000 });
+    const verdicts = await page.locator('#problems tbody tr td.v').allInnerTexts();
+    assert.deepEqual(verdicts, ['late', 'missed', 'gave up']);
+    assert.match(await page.locator('h1').innerText(), /Scenario late_and_missed\.scn/);
+    // The flight goes on after its lines: the debrief asked again is of the flight so far.
+    const end = await page.evaluate(() => window.debrief.data.end);
+    await sleep(300);
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.drawn === 'yes');
+    assert.ok((await page.evaluate(() => window.debrief.data.end)) > end);
+
+    // The flight, its lines flown, is in the logbook; after a restart of the server its
+    // debrief opens from the logbook's page.
+    await page.goto(serve.url + 'logbook');
+    const listed = await page.locator('#flights tbody tr').allInnerTexts();
+    assert.equal(listed.length, 1, JSON.stringify(listed));
+    assert.match(listed[0], /^1\s+\S+Z\s+Scenario late_and_missed\.scn\s+0:19 \(stopped\)\s+D\s+3 of 6 on time$/);
+    assert.equal(await serve.stop(), 0);
+    serve = await startServe(['--logbook', logbook]);
+    await page.goto(serve.url + 'logbook');
+    await page.locator('#flights a', { hasText: 'Scenario late_and_missed.scn' }).click();
+    await page.waitForFunction(() => document.body.dataset.drawn === 'yes', null, { timeout: 20000 });
+    assert.equal(new URL(page.url()).pathname, '/logbook/1');
+    assert.deepEqual(await page.locator('#problems tbody tr td.v').allInnerTexts(), ['late', 'missed', 'gave up']);
+    assert.equal((await request(serve.port, 'GET', '/logbook/2')).status, 404);
+    assert.deepEqual(errors, []);
+  } finally {
+    await live.close();
+    assert.equal(await serve.stop(), 0);
+  }
 });
