@@ -11,6 +11,7 @@ int bench(const Args &a);
 int labels(const Args &a);
 int chaos(const Args &a);
 int serve(const Args &a);
+int logbook(const Args &a);
 int help(const Args &a);
 
 }  // namespace app

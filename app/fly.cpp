@@ -11,8 +11,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 #include "host/host.h"
+#include "live/debrief.h"
+#include "live/recorder.h"
+#include "live/report.h"
+#ifdef TARVOX_LOGBOOK
+#include "live/logbook.h"
+#endif
 #include "sim/audio.h"
 #include "sim/builtin.h"
 #include "sim/phrases.h"
@@ -63,6 +70,29 @@ int fly(const Args &a) {
     throw UsageError("--audio-from and --audio-to go with --audio FILE");
   }
 
+  // The debrief page and the logbook are checked before a long flight rather than after it.
+  std::string why;
+  if (!a.report.empty() && !live::report_available(&why)) throw UsageError("--report: " + why);
+  if (!a.report.empty()) {
+    std::error_code ec;
+    const fs::path folder = fs::absolute(a.report, ec).parent_path();
+    if (!fs::is_directory(folder, ec)) throw UsageError("--report " + a.report + ": there is no folder " + folder.string());
+  }
+  const bool log = a.log || !a.logbook.empty();
+#ifdef TARVOX_LOGBOOK
+  std::unique_ptr<live::Logbook> book;
+  if (log) {
+    try {
+      book = std::make_unique<live::Logbook>(a.logbook.empty() ? live::Logbook::default_path() : a.logbook,
+                                             live::Logbook::Access::Write);
+    } catch (const live::LogbookError &e) {
+      throw UsageError(e.what());
+    }
+  }
+#else
+  if (log) throw UsageError("this build keeps no logbook (install libsqlite3-dev, then configure and build again)");
+#endif
+
   std::string root_how;
   sim::RunOptions ro = run_options(a, &root_how);
   ro.realtime = a.realtime;
@@ -80,6 +110,8 @@ int fly(const Args &a) {
     timeline.say(o.tick, "check", (o.passed ? "passed: " : "FAILED: ") + o.what + "  (" + o.where + ")" +
                                       (o.why.empty() ? "" : ": " + o.why));
   };
+  std::unique_ptr<live::Recorder> recorder;
+  if (!a.report.empty() || log) recorder = std::make_unique<live::Recorder>(runner);
   if (a.realtime) std::setvbuf(stdout, nullptr, _IOLBF, 0);
   auto wall0 = std::chrono::steady_clock::now();
   runner.run();
@@ -138,6 +170,24 @@ int fly(const Args &a) {
     std::printf("\n");
   }
   if (!runner.outcomes().empty()) std::printf("expectations: %d passed, %d failed\n", passed, failed);
+  if (recorder) {
+    const std::string title = a.positional.empty() || a.positional[0] == "builtin"
+                                  ? "the built-in day"
+                                  : fs::path(a.positional[0]).stem().string();
+    const live::FlightRecord record = recorder->record(scenario, title);
+    const live::Debrief debrief = live::make_debrief(record, phrases);
+#ifdef TARVOX_LOGBOOK
+    if (book) {
+      const int64_t id = book->add(record, debrief.summary);
+      std::printf("logbook %s: kept as flight %lld\n", book->path().c_str(), static_cast<long long>(id));
+    }
+#endif
+    if (!a.report.empty()) {
+      live::write_report(a.report, debrief);
+      std::printf("debrief %s: grade %s\n", a.report.c_str(),
+                  debrief.summary.grade.empty() ? "none (no checks)" : debrief.summary.grade.c_str());
+    }
+  }
   if (failed > 0) {
     for (const auto &o : runner.outcomes())
       if (!o.passed) std::fprintf(stderr, "%s: expectation failed: %s: %s\n", o.where.c_str(), o.what.c_str(), o.why.c_str());

@@ -28,6 +28,13 @@ Usage:
                                         its panels, voices and timeline (default: at the
                                         gate with every panel loaded; a scenario's lines run
                                         and the page can take over at any time)
+  tarvox logbook [list]                 the flights kept in the logbook
+  tarvox logbook show N [--report FILE.html] [--journal FILE]
+                                        one flight: its summary and what went wrong; its
+                                        debrief page and its journal written again
+  tarvox logbook export [N...] [-o FILE]
+                                        flights as JSON Lines, one a line (default: all)
+  tarvox logbook delete N               forget a flight
   tarvox help                           this text
 
 Fly options:
@@ -46,6 +53,12 @@ Fly options:
                       sound library did; the part from --from to --to, or:
   --audio-from TIME   ... the sound file starts here instead
   --audio-to TIME     ... and ends here
+  --report FILE.html  after the flight, write its debrief: one page that opens offline, with
+                      the profile, the phases, every action and call, what went wrong and
+                      a grade
+  --log               keep the flight in the logbook (see tarvox logbook)
+  --logbook FILE      the logbook to keep it in (implies --log; also for tarvox logbook);
+                      default: ${XDG_DATA_HOME:-~/.local/share}/tarvox/logbook.sqlite
 
 Serve options:
   --port N            the page's port (default 8747; 0 for any free one)
@@ -54,6 +67,8 @@ Serve options:
   --name HOST         another host name the page may be opened by (with --listen)
   --pause             start paused
   --speed X           X simulator seconds to a second (default 1: the simulator's pace)
+  --log               keep each flight whose lines are all flown in the logbook
+  --logbook FILE      ... in this logbook (implies --log)
 
 Host options (fly, snapshot, bench, serve):
   --panel FILE        the panel configuration (panel.cfg); default: the built-in one

@@ -20,6 +20,8 @@ struct Args {
   std::vector<std::string> positional;
   std::string journal, panel, sim_root, gauges, phrases, assets, output, scenario_file;
   std::string from, to, at, only, audio, audio_from, audio_to;
+  std::string report, logbook;  // the debrief page to write; the logbook file (default: the user's)
+  bool log = false;             // keep the flight in the logbook
   bool quiet = false, all = false, realtime = false, no_progress = false, print_builtin = false;
   bool no_sim_root = false;
   double speed = 1.0;

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -16,6 +17,10 @@
 #ifdef TARVOX_WEB
 #include "live/live.h"
 #include "live/web.h"
+#endif
+#ifdef TARVOX_LOGBOOK
+#include "live/debrief.h"
+#include "live/logbook.h"
 #endif
 
 namespace app {
@@ -63,11 +68,36 @@ int serve(const Args &a) {
   lo.speed = a.speed;
   lo.paused = a.pause;
   lo.asset_dir = a.assets.empty() ? std::string(TARVOX_ASSET_DIR) : a.assets;
+  // Each flight whose lines are all flown is kept in the logbook, with its debrief's grade.
+  const bool log = a.log || !a.logbook.empty();
+#ifdef TARVOX_LOGBOOK
+  std::unique_ptr<live::Logbook> book;
+  if (log) {
+    try {
+      book = std::make_unique<live::Logbook>(a.logbook.empty() ? live::Logbook::default_path() : a.logbook,
+                                             live::Logbook::Access::Write);
+    } catch (const live::LogbookError &e) {
+      throw UsageError(e.what());
+    }
+    lo.flown = [&book, &phrases](const live::FlightRecord &r) {
+      const live::Debrief d = live::make_debrief(r, phrases);
+      const int64_t id = book->add(r, d.summary);
+      return "kept in the logbook as flight " + std::to_string(id) + ", grade " +
+             (d.summary.grade.empty() ? std::string("none") : d.summary.grade) + " (tarvox logbook show " +
+             std::to_string(id) + ")";
+    };
+  }
+#else
+  if (log) throw UsageError("this build keeps no logbook (install libsqlite3-dev, then configure and build again)");
+#endif
   live::LiveFlight live(scenario, phrases, lo);
   live::WebOptions wo;
   if (!a.listen.empty()) wo.listen = a.listen;
   wo.port = a.port;
   wo.names = a.names;
+#ifdef TARVOX_LOGBOOK
+  if (book) wo.logbook = book->path();
+#endif
   live::WebServer web(live, wo);
 
   // Ctrl+C and a plain kill end the flight and the server in order, from a thread of their own.
@@ -86,6 +116,9 @@ int serve(const Args &a) {
   std::printf("  %s; sim root %s (%s); Ctrl+C stops\n",
               a.positional.empty() ? "at the gate, every panel loaded" : ("scenario " + a.positional[0]).c_str(),
               lo.run.host.sim_root.empty() ? "none" : lo.run.host.sim_root.c_str(), root_how.c_str());
+#ifdef TARVOX_LOGBOOK
+  if (book) std::printf("  each flight flown is kept in the logbook %s\n", book->path().c_str());
+#endif
   std::fflush(stdout);
   std::thread http([&web] { web.serve(); });
   std::thread signals([&] {

@@ -12,6 +12,8 @@
 #include "host/key_events.h"
 #include "host/windows.h"
 #include "live/spot_titles.h"
+#include "live/recorder.h"
+#include "live/report.h"
 #include "live/trainer.h"
 #include "live/window_labels.h"
 #include "sim/audio.h"
@@ -222,6 +224,7 @@ void LiveFlight::run() {
 }
 
 void LiveFlight::fly_once() {
+  recorder_.reset();
   runner_.reset();
   trainer_.reset();
   panels_.clear();
@@ -264,6 +267,7 @@ void LiveFlight::fly_once() {
                                         (o.why.empty() ? "" : ": " + o.why));
   };
   runner_->on_step = [this] { after_cycle(); };
+  if (!lines_.lines.empty()) recorder_ = std::make_unique<live::Recorder>(*runner_);
   wall0_ = std::chrono::steady_clock::now();
   tick0_ = 0;
   scenario_status_ = lines_.lines.empty() ? "none" : "running";
@@ -279,6 +283,17 @@ void LiveFlight::fly_once() {
     scenario_status_ = std::string("stopped: ") + e.what();
     if (trainer_) trainer_->stop(e.what());
     timeline_->say(runner_->host().tick(), "scenario", std::string("stopped: ") + e.what());
+  }
+  // A flight by hand has only begun when its lines (the set-up at the gate) are done: its
+  // debrief is there at any time, but there is nothing yet to keep.
+  if (recorder_ && options_.flown && flight.kind != FlightChoice::Gate) {
+    std::string said;
+    try {
+      said = options_.flown(recorder_->record(lines_, flight.title));
+    } catch (const std::exception &e) {
+      said = std::string("the flight could not be kept: ") + e.what();
+    }
+    if (!said.empty()) timeline_->say(runner_->host().tick(), "logbook", said);
   }
   publish_state();
   runner_->fly_on();
@@ -639,6 +654,16 @@ bool LiveFlight::panel_png(const std::string &gauge, std::string *png, std::stri
   }
   *png = p.png;
   return true;
+}
+
+std::string LiveFlight::debrief_html() {
+  live::FlightRecord record;
+  {
+    std::lock_guard<std::mutex> lk(host_mu_);
+    if (!recorder_) return "";
+    record = recorder_->record(lines_, options_.flights[flying_].title);
+  }
+  return live::report_html(live::make_debrief(record, phrases_));
 }
 
 }  // namespace live

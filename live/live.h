@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "live/flight_record.h"
 #include "sim/phrases.h"
 #include "sim/runner.h"
 #include "sim/scenario.h"
@@ -22,6 +23,10 @@
 namespace speech {
 struct SpokenCommand;
 }
+namespace live {
+class Recorder;
+}
+
 namespace sim {
 class Timeline;
 class VoiceTracker;
@@ -45,6 +50,10 @@ struct LiveOptions {
   bool paused = false;       // start paused
   std::string asset_dir;     // the panel bitmaps
   size_t keep_events = 4000; // events kept for viewers that fall behind or join late
+  // When a flight's lines are all flown (or stopped), on the host's thread: the flight as the
+  // debrief and the logbook keep it (not a flight by hand, whose lines only set it up). Returns
+  // what to say in the timeline ("" for nothing).
+  std::function<std::string(const live::FlightRecord &)> flown;
 };
 
 // What a person does, as it reaches the host.
@@ -94,6 +103,12 @@ class LiveFlight {
   // so a page can name them; false when the gauge is not loaded.
   bool panel_spots(const std::string &gauge, std::string *json);
 
+  // The debrief of the flight so far, as a page that stands alone; "" when the flight has no
+  // lines. Throws std::runtime_error when the build has no chart library.
+  std::string debrief_html();
+
+  const sim::Phrases &phrases() const { return phrases_; }
+
   // The voice pack's folder, "" when there is none.
   std::string voice_root() const;
   // The latest cycle completed, and how far the host is behind its pace (seconds).
@@ -130,6 +145,7 @@ class LiveFlight {
   // Held by the host's thread whenever the host runs; viewers take it only to draw a panel.
   std::mutex host_mu_;
   std::unique_ptr<sim::Runner> runner_;
+  std::unique_ptr<live::Recorder> recorder_;  // the flight kept as it flies, for its debrief
   std::unique_ptr<sim::Timeline> timeline_;
   std::unique_ptr<sim::VoiceTracker> voices_;
   std::map<std::string, PanelState> panels_;

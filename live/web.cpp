@@ -10,6 +10,9 @@
 
 #include "host/text_util.h"
 #include "live/http.h"
+#ifdef TARVOX_LOGBOOK
+#include "live/logbook_page.h"
+#endif
 #ifdef TARVOX_SPEECH
 #include "live/web_speech.h"
 #endif
@@ -175,6 +178,41 @@ void WebServer::Impl::routes() {
     if (!live.panel_spots(req.matches[1], &json)) return refuse(res, 404, "not loaded");
     res.set_content(json, "application/json");
   });
+
+  // The debrief of the flight so far, a page of its own (live/report.h).
+  server.Get("/debrief", [this](const http::Request &, http::Response &res) {
+    std::string page;
+    try {
+      page = live.debrief_html();
+    } catch (const std::exception &e) {
+      return refuse(res, 503, e.what());
+    }
+    if (page.empty()) return refuse(res, 404, "this flight has no lines to debrief");
+    res.set_content(page, "text/html; charset=utf-8");
+  });
+
+#ifdef TARVOX_LOGBOOK
+  // The flights kept (tarvox serve --log), and each one's debrief, after a restart too.
+  server.Get("/logbook", [this](const http::Request &, http::Response &res) {
+    if (options.logbook.empty()) return refuse(res, 404, "no logbook is kept (tarvox serve --log keeps one)");
+    try {
+      res.set_content(live::logbook_page(options.logbook), "text/html; charset=utf-8");
+    } catch (const std::exception &e) {
+      return refuse(res, 503, e.what());
+    }
+  });
+  server.Get(R"(/logbook/([0-9]{1,12}))", [this](const http::Request &req, http::Response &res) {
+    if (options.logbook.empty()) return refuse(res, 404, "no logbook is kept (tarvox serve --log keeps one)");
+    std::string page;
+    try {
+      page = live::logbook_debrief(options.logbook, std::stoll(req.matches[1]), live.phrases());
+    } catch (const std::exception &e) {
+      return refuse(res, 503, e.what());
+    }
+    if (page.empty()) return refuse(res, 404, "the logbook has no such flight");
+    res.set_content(page, "text/html; charset=utf-8");
+  });
+#endif
 
   server.Get(R"(/voice/(.+))", [this](const http::Request &req, http::Response &res) {
     std::string file = voice_file(live.voice_root(), req.matches[1]);

@@ -17,6 +17,7 @@ struct WebOptions {
   int port = 8747;                    // 0: any free port
   std::vector<std::string> names;     // more host names the page may be reached by
   int threads = 64;                   // requests handled at once; waiting polls take three in four at most
+  std::string logbook;                // the logbook the page lists at /logbook ("" for none)
 };
 
 class WebServer {

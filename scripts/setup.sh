@@ -7,8 +7,9 @@
 #                     to run them, and Debian's Chromium with Playwright (npm) for the cockpit page's tests
 #   setup.sh --main   only what the main job needs: the native build of the tarvox command
 #                     (with its web server for `tarvox serve`), its plug-ins, pictures and
-#                     voice pack, spoken by festival, flite and espeak-ng (no i386 packages, Wine,
-#                     MinGW or browser)
+#                     voice pack, spoken by festival, flite and espeak-ng, SQLite for the
+#                     logbook and Chart.js for the debrief (no i386 packages, Wine, MinGW or
+#                     browser)
 #   setup.sh --serve  the main job's packages and the speech recogniser (pocketsphinx and its
 #                     US English model, and festival's ked voice for the command benchmark),
 #                     so that `tarvox serve` hears the captain's commands
@@ -21,7 +22,8 @@ set -euo pipefail
 
 main=(g++ cmake ninja-build make pkg-config file
       fonts-dejavu-core libstb-dev espeak-ng sox "libsndfile1-dev:$(dpkg --print-architecture)"
-      festival festvox-us-slt-hts festvox-kallpc16k flite)
+      festival festvox-us-slt-hts festvox-kallpc16k flite
+      libsqlite3-dev libjs-chart.js)
 speech=(libpocketsphinx-dev pocketsphinx-en-us festvox-kdlpc16k)
 tests=(googletest g++-multilib libsndfile1:i386
        g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 clang libclang-rt-14-dev

@@ -11,6 +11,7 @@
 #include "host/sounds.h"
 #include "host/text_util.h"
 #include "host/windows.h"
+#include "sim/condition_match.h"
 #include "sim/names.h"
 #include "speech/commands.h"
 #include "sim/spot_labels.h"
@@ -26,29 +27,10 @@ namespace {
 using host::kCloseWindow, host::kDialDown, host::kDialToken, host::kDialUp, host::kOpenWindow;
 constexpr uint32_t kClockTokens[] = {3, 5, 557};
 
-using host::lower;
-
 std::string seconds_text(int64_t ticks) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1fs", static_cast<double>(ticks) / host::kTicksPerSecond);
   return buf;
-}
-
-bool voice_matches(const std::string &pattern, const std::string &path) {
-  std::string p = lower(short_voice_path(full_voice_path(pattern)));
-  std::string v = lower(short_voice_path(path));
-  for (auto &c : p)
-    if (c == '/') c = '\\';
-  if (p == v) return true;
-  return v.size() > p.size() && v.compare(v.size() - p.size(), p.size(), p) == 0 &&
-         v[v.size() - p.size() - 1] == '\\';
-}
-
-bool by_matches(const std::string &by, const host::Entry &e) {
-  if (by.empty()) return true;
-  std::string k = fold(by);
-  std::string role = fold(e.kind == host::Kind::SoundStart ? speaker(e.text, e.actor) : actor_role(e.actor));
-  return k == fold(e.actor) || role.rfind(k, 0) == 0 || (k == "fo" && role == "firstofficer");
 }
 
 }  // namespace
@@ -444,13 +426,6 @@ bool Runner::check(Pending &p, bool final) {
       const host::Entry &e = entries[p.scan];
       bool hit = false;
       switch (c.kind) {
-        case Condition::Sound:
-          hit = e.kind == host::Kind::SoundStart && voice_matches(c.text, e.text) && by_matches(c.by, e);
-          break;
-        case Condition::Key:
-          hit = e.kind == host::Kind::KeyEvent && static_cast<uint32_t>(e.a) == c.id &&
-                (!c.has_value || static_cast<double>(e.b) == c.value) && by_matches(c.by, e);
-          break;
         case Condition::Keys:
           if (e.kind == host::Kind::Keystroke) {
             auto &t = p.typing[e.actor];
@@ -464,15 +439,7 @@ bool Runner::check(Pending &p, bool final) {
             }
           }
           break;
-        case Condition::Click:
-          hit = e.kind == host::Kind::Post && (e.a == 0x0201 || e.a == 0x0204) && e.name == title &&
-                by_matches(c.by, e);
-          break;
-        case Condition::WindowEvent:
-          hit = e.kind == (c.open ? host::Kind::WindowOpen : host::Kind::WindowClose) &&
-                (c.text.empty() ? static_cast<uint32_t>(e.a) == c.id : e.name == c.text);
-          break;
-        default: break;
+        default: hit = event_matches(c, e, title); break;
       }
       if (hit) {
         if (p.first_seen < 0) p.first_seen = e.tick;

@@ -1,0 +1,230 @@
+// The debrief page that `tarvox fly --report` writes, opened from its file in Debian's Chromium
+// with the network cut: the chart is drawn with its profile, phases and markers, a marker's
+// words come up when hovered, and the summary and what went wrong are the flight's own. Once
+// for the whole built-in day, once for a short flight with a late call, a missed one and a wait
+// that gave up.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { tarvox, startServe, poll, request, sleep } from './serve.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const chromiumPath = process.env.TARVOX_CHROMIUM || '/usr/bin/chromium';
+let work, browser;
+const requests = [];
+
+function report(name, scenario) {
+  const file = path.join(work, `${name}.html`);
+  const args = ['fly', ...(scenario ? [scenario] : []), '--quiet', '--no-progress', '--report', file];
+  const r = spawnSync(tarvox, args, { encoding: 'utf8', timeout: 600000 });
+  assert.ok(fs.existsSync(file), `tarvox ${args.join(' ')} wrote no page (exit ${r.status}): ${r.stderr}`);
+  return { file, stdout: r.stdout, status: r.status };
+}
+
+async function open(file) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  await page.goto('file://' + file);
+  await page.waitForFunction(() => document.body.dataset.drawn === 'yes', null, { timeout: 20000 });
+  return { page, errors };
+}
+
+before(async () => {
+  work = fs.mkdtempSync(path.join(os.tmpdir(), 'tarvox-debrief-'));
+  browser = await chromium.launchPersistentContext(path.join(work, 'profile'), {
+    executablePath: chromiumPath,
+    headless: true,
+    offline: true,
+    viewport: { width: 1500, height: 1000 },
+    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+  // Anything the page asks for beyond its own file is noted and refused.
+  await browser.route('**/*', (route) => {
+    const url = route.request().url();
+    if (url.startsWith('file://')) return route.continue();
+    requests.push(url);
+    return route.abort();
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (work) fs.rmSync(work, { recursive: true, force: true });
+});
+
+// The canvas's pixels that are not background, and how many colours they have.
+const inked = (page) => page.evaluate(() => {
+  const c = document.getElementById('chart');
+  const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  let ink = 0;
+  const colours = new Set();
+  for (let i = 0; i < d.length; i += 4) {
+    if (d[i + 3] === 0) continue;
+    ink++;
+    if (colours.size < 64) colours.add((d[i] >> 4) + ',' + (d[i + 1] >> 4) + ',' + (d[i + 2] >> 4));
+  }
+  return { ink, colours: colours.size, width: c.width, height: c.height };
+});
+
+test('the built-in day: drawn offline with its profile, every phase and every marker', async () => {
+  const { file } = report('builtin');
+  const { page, errors } = await open(file);
+  const pixels = await inked(page);
+  assert.ok(pixels.width > 600 && pixels.height > 400, JSON.stringify(pixels));
+  assert.ok(pixels.ink > pixels.width * pixels.height * 0.05, `little drawn: ${JSON.stringify(pixels)}`);
+  assert.ok(pixels.colours > 8, `few colours: ${JSON.stringify(pixels)}`);
+
+  const seen = await page.evaluate(() => {
+    const { chart, data } = window.debrief;
+    const by = (label) => chart.data.datasets.find((d) => d.label === label).data;
+    return {
+      phases: data.phases.map((p) => p.name),
+      captain: by("captain's actions").length,
+      crew: by('crew calls').length,
+      altitudeTop: Math.max(...by('altitude (ft)').map((p) => p.y)),
+      speedTop: Math.max(...by('airspeed (kt)').map((p) => p.y)),
+      flaps: new Set(by('flaps').map((p) => p.y)).size,
+      gear: new Set(by('gear').map((p) => p.y)).size,
+      rows: document.querySelectorAll('#events tbody tr').length,
+      end: chart.scales.x.max,
+      markers: data.markers.length,
+    };
+  });
+  assert.deepEqual(seen.phases, ['gate', 'pushback', 'taxi', 'takeoff', 'climb', 'cruise', 'descent', 'approach',
+    'landing', 'taxi in', 'parked']);
+  assert.ok(seen.captain > 100, `captain's actions: ${seen.captain}`);
+  assert.ok(seen.crew > 100, `crew calls: ${seen.crew}`);
+  assert.equal(seen.captain + seen.crew, seen.markers);
+  assert.equal(seen.rows, seen.markers, 'every marker is in the list of actions and calls');
+  assert.equal(seen.altitudeTop, 34000);
+  assert.ok(seen.speedTop >= 250, `top speed ${seen.speedTop}`);
+  assert.ok(seen.flaps >= 4, 'the flap lever moves through its detents');
+  assert.equal(seen.gear, 2, 'the gear goes up and comes down');
+
+  // Hovering the first officer's first call shows its words.
+  const hover = await page.evaluate(() => {
+    const { chart } = window.debrief;
+    const index = chart.data.datasets.findIndex((d) => d.label === 'crew calls');
+    const meta = chart.getDatasetMeta(index);
+    const i = chart.data.datasets[index].data.findIndex((m) => m.who === 'first officer' && m.text.startsWith('\u201c'));
+    const r = chart.canvas.getBoundingClientRect();
+    return { x: r.left + meta.data[i].x, y: r.top + meta.data[i].y, text: chart.data.datasets[index].data[i].text };
+  });
+  await page.mouse.move(hover.x, hover.y);
+  await page.waitForFunction(() => window.debrief.chart.tooltip.getActiveElements().length > 0);
+  const lines = await page.evaluate(() => window.debrief.chart.tooltip.body.flatMap((b) => b.lines).join('\n'));
+  assert.ok(lines.includes(hover.text), `the tooltip says ${lines}, not ${hover.text}`);
+
+  // The summary: the whole day on time, and its grade with the rule beside it.
+  const summary = await page.locator('#summary').innerText();
+  assert.match(summary, /FLIGHT TIME\s+2:\d\d:\d\d/i);
+  assert.match(summary, /GRADE\s+A\s+\(100\.0 %\)/i);
+  assert.match(await page.locator('#grade-rule').innerText(), /A from 95 %, B from 85 %, C from 70 %, D below/);
+  assert.match(await page.locator('#problems').innerText(), /Nothing: every check held on time/);
+
+  // A phase button shows that phase alone.
+  await page.locator('#zoom button', { hasText: /^cruise$/ }).click();
+  const range = await page.evaluate(() => [window.debrief.chart.scales.x.min, window.debrief.chart.scales.x.max]);
+  const cruise = await page.evaluate(() => window.debrief.data.phases.find((p) => p.name === 'cruise'));
+  assert.deepEqual(range, [cruise.from, cruise.to]);
+
+  if (process.env.TARVOX_DEBRIEF_SCREENSHOT) {
+    await page.locator('#zoom button', { hasText: /^whole flight$/ }).click();
+    await page.screenshot({ path: process.env.TARVOX_DEBRIEF_SCREENSHOT, fullPage: false });
+  }
+  assert.deepEqual(errors, []);
+  assert.deepEqual(requests, [], 'the page asked the network for nothing');
+  await page.close();
+});
+
+test('a flight that went wrong: the late call, the missed one and the wait that gave up, counted', async () => {
+  const { file, status } = report('late', path.join(here, '..', 'debrief', 'late_and_missed.scn'));
+  assert.equal(status, 1, 'the flight failed its expectations');
+  const { page, errors } = await open(file);
+  assert.ok((await inked(page)).ink > 1000);
+  const rows = await page.locator('#problems tbody tr').evaluateAll((trs) => trs.map((tr) =>
+    [...tr.querySelectorAll('td')].map((td) => td.innerText)));
+  assert.equal(rows.length, 3, JSON.stringify(rows));
+  const [late, missed, gaveUp] = rows;
+  assert.deepEqual(late.slice(1, 3), ['late', 'expect sound "pf\\4.wav" within 1s']);
+  assert.equal(late[3], 'it came at 0:12, 5.1 s late');
+  assert.deepEqual(missed.slice(1, 3), ['missed', 'expect sound "misc\\oxy2.wav" within 2s']);
+  assert.equal(missed[3], 'it did not happen');
+  assert.deepEqual(gaveUp.slice(1, 3), ['gave up', 'wait until crew checklist = 77 max 3s']);
+  assert.match(gaveUp[3], /still waiting after 3\.0s/);
+  // Due times are the flight's clock, in order.
+  const due = rows.map((r) => r[0]);
+  assert.deepEqual([...due].sort(), due);
+
+  const counts = await page.evaluate(() => Object.fromEntries([...document.querySelectorAll('#summary .card')]
+    .map((c) => [c.querySelector('b').innerText.toLowerCase(), c.querySelector('span').innerText])));
+  assert.equal(counts['checks on time'], '3 of 6');
+  assert.equal(counts.late, '1');
+  assert.equal(counts.missed, '2');
+  assert.match(counts.grade, /^D\s+\(58\.3 %\)$/);
+  // What went wrong is marked on the chart too.
+  const wrong = await page.evaluate(() => window.debrief.chart.data.datasets.find((d) => d.label === 'went wrong').data.length);
+  assert.equal(wrong, 3);
+  assert.deepEqual(errors, []);
+  assert.deepEqual(requests, []);
+  await page.close();
+});
+
+test('the live cockpit: its Debrief link opens the flight so far; its Logbook, a flight kept, after a restart too', async () => {
+  const scenario = path.join(here, '..', 'debrief', 'late_and_missed.scn');
+  const logbook = path.join(work, 'logbook.sqlite');
+  let serve = await startServe([scenario, '--speed', '50', '--logbook', logbook]);
+  const live = await chromium.launch({ executablePath: chromiumPath, headless: true, args: ['--no-sandbox', '--disable-gpu'] });
+  try {
+    const index = (await request(serve.port, 'GET', '/')).body.toString();
+    assert.match(index, /<a id="debrief" href="\/debrief"/);
+    assert.match(index, /<a id="logbook" href="\/logbook"/);
+    // The flight's 19 s of lines, flown at 50 times the pace.
+    const giveUp = Date.now() + 60000;
+    while ((await poll(serve.port)).state.tick < 21 * 18) {
+      assert.ok(Date.now() < giveUp, 'the flight never got past its lines');
+      await sleep(100);
+    }
+    const page = await live.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    await page.goto(serve.url + 'debrief');
+    await page.waitForFunction(() => document.body.dataset.drawn === 'yes', null, { timeout: 20000 });
+    const verdicts = await page.locator('#problems tbody tr td.v').allInnerTexts();
+    assert.deepEqual(verdicts, ['late', 'missed', 'gave up']);
+    assert.match(await page.locator('h1').innerText(), /Scenario late_and_missed\.scn/);
+    // The flight goes on after its lines: the debrief asked again is of the flight so far.
+    const end = await page.evaluate(() => window.debrief.data.end);
+    await sleep(300);
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.drawn === 'yes');
+    assert.ok((await page.evaluate(() => window.debrief.data.end)) > end);
+
+    // The flight, its lines flown, is in the logbook; after a restart of the server its
+    // debrief opens from the logbook's page.
+    await page.goto(serve.url + 'logbook');
+    const listed = await page.locator('#flights tbody tr').allInnerTexts();
+    assert.equal(listed.length, 1, JSON.stringify(listed));
+    assert.match(listed[0], /^1\s+\S+Z\s+Scenario late_and_missed\.scn\s+0:19 \(stopped\)\s+D\s+3 of 6 on time$/);
+    assert.equal(await serve.stop(), 0);
+    serve = await startServe(['--logbook', logbook]);
+    await page.goto(serve.url + 'logbook');
+    await page.locator('#flights a', { hasText: 'Scenario late_and_missed.scn' }).click();
+    await page.waitForFunction(() => document.body.dataset.drawn === 'yes', null, { timeout: 20000 });
+    assert.equal(new URL(page.url()).pathname, '/logbook/1');
+    assert.deepEqual(await page.locator('#problems tbody tr td.v').allInnerTexts(), ['late', 'missed', 'gave up']);
+    assert.equal((await request(serve.port, 'GET', '/logbook/2')).status, 404);
+    assert.deepEqual(errors, []);
+  } finally {
+    await live.close();
+    assert.equal(await serve.stop(), 0);
+  }
+});
