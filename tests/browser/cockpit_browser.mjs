@@ -18,12 +18,13 @@ export const chromiumArgs = ['--no-sandbox', '--disable-gpu', '--disable-quic', 
 export const defaultViewport = { width: 1600, height: 900 };
 
 // Chromium with a persistent profile in a folder of its own: { browser, page, close() }.
-export async function launchChromium({ viewport = defaultViewport, args = [] } = {}) {
+// `offline` opens it with no network at all (a page that must stand alone).
+export async function launchChromium({ viewport = defaultViewport, args = [], offline = false } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tarvox-chromium-'));
   let browser;
   try {
     browser = await chromium.launchPersistentContext(profile, {
-      executablePath: chromiumPath, headless: true, viewport, args: [...chromiumArgs, ...args],
+      executablePath: chromiumPath, headless: true, viewport, offline, args: [...chromiumArgs, ...args],
     });
   } catch (e) {
     fs.rmSync(profile, { recursive: true, force: true });

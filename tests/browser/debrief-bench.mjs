@@ -1,11 +1,11 @@
 // The debrief page opened from its file in Debian's Chromium until its chart is drawn, measured
 // (scripts/debrief-bench.sh runs it): node debrief-bench.mjs PAGE.html [RUNS].
 import { chromium } from 'playwright-core';
+import { chromiumArgs, chromiumPath } from './cockpit_browser.mjs';
 
 const [file, runsText] = process.argv.slice(2);
 const runs = Number(runsText || 5);
-const chromiumPath = process.env.TARVOX_CHROMIUM || '/usr/bin/chromium';
-const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: ['--no-sandbox', '--disable-gpu'] });
+const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: chromiumArgs });
 const times = [];
 for (let i = 0; i < runs; i++) {
   const page = await browser.newPage({ viewport: { width: 1500, height: 1000 } });

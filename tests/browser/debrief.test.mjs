@@ -10,12 +10,11 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromium } from './cockpit_browser.mjs';
 import { tarvox, startServe, poll, request, sleep } from './serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const chromiumPath = process.env.TARVOX_CHROMIUM || '/usr/bin/chromium';
-let work, browser;
+let work, browser, chrome;
 const requests = [];
 
 function report(name, scenario) {
@@ -38,14 +37,8 @@ async function open(file) {
 
 before(async () => {
   work = fs.mkdtempSync(path.join(os.tmpdir(), 'tarvox-debrief-'));
-  browser = await chromium.launchPersistentContext(path.join(work, 'profile'), {
-    executablePath: chromiumPath,
-    headless: true,
-    offline: true,
-    viewport: { width: 1500, height: 1000 },
-    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
+  chrome = await launchChromium({ viewport: { width: 1500, height: 1000 }, offline: true });
+  browser = chrome.browser;
   // Anything the page asks for beyond its own file is noted and refused.
   await browser.route('**/*', (route) => {
     const url = route.request().url();
@@ -56,7 +49,7 @@ before(async () => {
 });
 
 after(async () => {
-  if (browser) await browser.close();
+  if (chrome) await chrome.close();
   if (work) fs.rmSync(work, { recursive: true, force: true });
 });
 
@@ -182,7 +175,7 @@ test('the live cockpit: its Debrief link opens the flight so far; its Logbook, a
   const scenario = path.join(here, '..', 'debrief', 'late_and_missed.scn');
   const logbook = path.join(work, 'logbook.sqlite');
   let serve = await startServe([scenario, '--speed', '50', '--logbook', logbook]);
-  const live = await chromium.launch({ executablePath: chromiumPath, headless: true, args: ['--no-sandbox', '--disable-gpu'] });
+  const live = await launchChromium();
   try {
     const index = (await request(serve.port, 'GET', '/')).body.toString();
     assert.match(index, /<a id="debrief" href="\/debrief"/);
@@ -193,7 +186,7 @@ test('the live cockpit: its Debrief link opens the flight so far; its Logbook, a
       assert.ok(Date.now() < giveUp, 'the flight never got past its lines');
       await sleep(100);
     }
-    const page = await live.newPage();
+    const page = await live.browser.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(String(e)));
     await page.goto(serve.url + 'debrief');
