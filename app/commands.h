@@ -3,6 +3,14 @@
 
 #include "app/options.h"
 
+#ifdef TARVOX_LOGBOOK
+#include <memory>
+
+namespace live {
+class Logbook;
+}
+#endif
+
 namespace app {
 
 int fly(const Args &a);
@@ -13,5 +21,10 @@ int chaos(const Args &a);
 int serve(const Args &a);
 int logbook(const Args &a);
 int help(const Args &a);
+
+#ifdef TARVOX_LOGBOOK
+// The logbook a flight is kept in, opened to write (fly --log, serve --log).
+std::unique_ptr<live::Logbook> open_logbook_to_write(const Args &a);
+#endif
 
 }  // namespace app

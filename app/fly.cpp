@@ -82,12 +82,7 @@ int fly(const Args &a) {
 #ifdef TARVOX_LOGBOOK
   std::unique_ptr<live::Logbook> book;
   if (log) {
-    try {
-      book = std::make_unique<live::Logbook>(a.logbook.empty() ? live::Logbook::default_path() : a.logbook,
-                                             live::Logbook::Access::Write);
-    } catch (const live::LogbookError &e) {
-      throw UsageError(e.what());
-    }
+    book = open_logbook_to_write(a);
   }
 #else
   if (log) throw UsageError("this build keeps no logbook (install libsqlite3-dev, then configure and build again)");

@@ -20,6 +20,17 @@
 namespace app {
 
 #ifdef TARVOX_LOGBOOK
+// The logbook a flight is kept in (--logbook FILE, else the user's), opened to write; a file
+// that cannot be one is a usage error naming why.
+std::unique_ptr<live::Logbook> open_logbook_to_write(const Args &a) {
+  try {
+    return std::make_unique<live::Logbook>(a.logbook.empty() ? live::Logbook::default_path() : a.logbook,
+                                           live::Logbook::Access::Write);
+  } catch (const live::LogbookError &e) {
+    throw UsageError(e.what());
+  }
+}
+
 
 namespace {
 

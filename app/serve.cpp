@@ -73,12 +73,7 @@ int serve(const Args &a) {
 #ifdef TARVOX_LOGBOOK
   std::unique_ptr<live::Logbook> book;
   if (log) {
-    try {
-      book = std::make_unique<live::Logbook>(a.logbook.empty() ? live::Logbook::default_path() : a.logbook,
-                                             live::Logbook::Access::Write);
-    } catch (const live::LogbookError &e) {
-      throw UsageError(e.what());
-    }
+    book = open_logbook_to_write(a);
     lo.flown = [&book, &phrases](const live::FlightRecord &r) {
       const live::Debrief d = live::make_debrief(r, phrases);
       const int64_t id = book->add(r, d.summary);
