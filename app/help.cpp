@@ -67,8 +67,13 @@ Serve options:
   --name HOST         another host name the page may be opened by (with --listen)
   --pause             start paused
   --speed X           X simulator seconds to a second (default 1: the simulator's pace)
-  --log               keep each flight whose lines are all flown in the logbook
+  --log               keep each flight whose lines are all flown in the logbook; any flight
+                      kept can be replayed in the page (its debrief's markers and the
+                      logbook's Replay open it at that moment)
   --logbook FILE      ... in this logbook (implies --log)
+  --replay FILE       replay the flight whose journal `tarvox fly SCENARIO --journal FILE`
+                      wrote: it is flown again on SCENARIO (default: the built-in flight)
+                      and, when its journal is the file's, opened at /replay?flight=0
 
 Host options (fly, snapshot, bench, serve):
   --panel FILE        the panel configuration (panel.cfg); default: the built-in one

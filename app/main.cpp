@@ -24,7 +24,7 @@ struct Subcommand {
 constexpr Subcommand kSubcommands[] = {
     {"help", app::help},   {"fly", app::fly},       {"snapshot", app::snapshot}, {"bench", app::bench},
     {"labels", app::labels}, {"chaos", app::chaos}, {"serve", app::serve},
-    {"logbook", app::logbook},
+    {"logbook", app::logbook}, {"replay-fly", app::replay_fly},
 };
 
 }  // namespace

@@ -48,6 +48,7 @@ Args parse_args(int argc, char **argv) {
     else if (o == "--audio-to") a.audio_to = value(o);
     else if (o == "--report") a.report = value(o);
     else if (o == "--logbook") a.logbook = value(o);
+    else if (o == "--replay") a.replay = value(o);
     else if (o == "--log") a.log = true;
     else if (o == "--no-sim-root") a.no_sim_root = true;
     else if (o == "--quiet" || o == "-q") a.quiet = true;

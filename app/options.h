@@ -21,6 +21,7 @@ struct Args {
   std::string journal, panel, sim_root, gauges, phrases, assets, output, scenario_file;
   std::string from, to, at, only, audio, audio_from, audio_to;
   std::string report, logbook;  // the debrief page to write; the logbook file (default: the user's)
+  std::string replay;           // serve: a journal file (tarvox fly --journal) to replay
   bool log = false;             // keep the flight in the logbook
   bool quiet = false, all = false, realtime = false, no_progress = false, print_builtin = false;
   bool no_sim_root = false;

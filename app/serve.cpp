@@ -7,7 +7,9 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "sim/timeline.h"
 #ifdef TARVOX_WEB
 #include "live/live.h"
+#include "live/replay.h"
 #include "live/web.h"
 #endif
 #ifdef TARVOX_LOGBOOK
@@ -85,13 +88,37 @@ int serve(const Args &a) {
 #else
   if (log) throw UsageError("this build keeps no logbook (install libsqlite3-dev, then configure and build again)");
 #endif
+  // A journal file to replay: the cockpit opens at the gate beside it.
+  if (!a.replay.empty()) {
+    if (!fs::is_regular_file(a.replay)) throw UsageError("cannot read the journal " + a.replay);
+    if (!a.positional.empty()) lo.flights.erase(lo.flights.begin());
+    scenario = sim::parse_scenario(sim::gate_flight(), "gate.scn");
+  }
   live::LiveFlight live(scenario, phrases, lo);
   live::WebOptions wo;
   if (!a.listen.empty()) wo.listen = a.listen;
   wo.port = a.port;
   wo.names = a.names;
+  // A flight kept is flown again on the scenario it was flown on (the built-in day, or its
+  // file as it is now: a file changed since is found out when the journals differ), by a
+  // process of its own on this server's host options.
+  if (!a.replay.empty()) {
+    wo.replay = [&a](int64_t flight) -> std::shared_ptr<live::Replay> {
+      if (flight != 0) return nullptr;
+      std::vector<std::string> what = {"--replay", fs::absolute(a.replay).string()};
+      if (!a.positional.empty()) what.push_back(fs::absolute(a.positional[0]).string());
+      return replay_in_child(a, what);
+    };
+  }
 #ifdef TARVOX_LOGBOOK
-  if (book) wo.logbook = book->path();
+  if (book) {
+    wo.logbook = book->path();
+    auto from_file = std::move(wo.replay);
+    wo.replay = [&a, from_file, path = book->path()](int64_t flight) -> std::shared_ptr<live::Replay> {
+      if (flight == 0) return from_file ? from_file(0) : nullptr;
+      return replay_in_child(a, {std::to_string(flight), "--logbook", fs::absolute(path).string()});
+    };
+  }
 #endif
   live::WebServer web(live, wo);
 
@@ -108,6 +135,7 @@ int serve(const Args &a) {
     return kExitError;
   }
   std::printf("tarvox serve: the cockpit is at %s\n", web.url().c_str());
+  if (!a.replay.empty()) std::printf("  the journal %s is replayed at %sreplay?flight=0\n", a.replay.c_str(), web.url().c_str());
   std::printf("  %s; sim root %s (%s); Ctrl+C stops\n",
               a.positional.empty() ? "at the gate, every panel loaded" : ("scenario " + a.positional[0]).c_str(),
               lo.run.host.sim_root.empty() ? "none" : lo.run.host.sim_root.c_str(), root_how.c_str());

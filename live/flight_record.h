@@ -8,8 +8,13 @@
 #include <vector>
 
 #include "host/journal.h"
+#include "live/acts.h"
 
 namespace live {
+
+// "fnv1a64:0123456789abcdef": the loaded plug-in files' names and bytes, so a flight is flown
+// again only by the plug-ins that flew it.
+std::string plugins_build(const std::vector<std::pair<std::string, std::string>> &name_and_path);
 
 // The aircraft at one moment, as its tokens and the model show it.
 struct Sample {
@@ -59,6 +64,12 @@ struct FlightRecord {
   std::vector<Sample> samples;
   std::vector<Check> checks;
   std::vector<Step> steps;
+  // What flies it again: whether a person was its captain (the guide waited for the captain's
+  // lines), everything the person's input did to the host with its tick, and which build of
+  // the plug-ins flew it.
+  bool captain = false;
+  std::vector<Act> acts;
+  std::string build;
 };
 
 }  // namespace live

@@ -11,8 +11,10 @@
 #include "host/aircraft.h"
 #include "host/key_events.h"
 #include "host/windows.h"
-#include "live/spot_titles.h"
+#include "live/acts.h"
+#include "live/cockpit_state.h"
 #include "live/recorder.h"
+#include "live/spot_titles.h"
 #include "live/report.h"
 #include "live/trainer.h"
 #include "live/window_labels.h"
@@ -30,10 +32,6 @@ using namespace sim;
 namespace {
 
 using host::kCloseWindow, host::kDialDown, host::kDialToken, host::kDialUp, host::kOpenWindow;
-constexpr uint32_t kOnGround = 60, kAirspeed = 61, kAltitude = 74, kHeading = 81, kVerticalSpeed = 556,
-                   kTimeOfDay = 557, kN1 = 643;
-constexpr double kFeetPerMinute = 196.850394;  // in a metre a second
-const char *const kFlapNames[] = {"UP", "1", "5", "10", "20", "25", "30"};
 // Behind its pace by more than this, the host starts its pace afresh rather than rushing.
 constexpr double kMaxLag = 1.0;
 // Viewers that join late or fall behind get at most this many of the kept events.
@@ -45,38 +43,6 @@ constexpr int64_t kRepeatDelay = 7;
 constexpr std::chrono::milliseconds kRepeatWallDelay{400};
 // The panel's input waiting for the host, at most.
 constexpr size_t kMaxWaiting = 1000;
-
-std::string number(double v) {
-  if (!std::isfinite(v)) return "null";
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6g", v);
-  return buf;
-}
-
-std::string url_escape(const std::string &s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || c == '/') {
-      out += static_cast<char>(c);
-    } else {
-      char buf[4];
-      std::snprintf(buf, sizeof buf, "%%%02X", c);
-      out += buf;
-    }
-  }
-  return out;
-}
-
-// The time of day as a clock shows it: the whole seconds passed, as the panels read them (a
-// clock that rounded would show 23 half a second before the panels' seconds reach it).
-std::string time_of_day(double seconds) {
-  if (!std::isfinite(seconds)) return "--:--:--";
-  long s = static_cast<long>(std::floor(seconds));
-  s = ((s % 86400) + 86400) % 86400;
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
-  return buf;
-}
 
 }  // namespace
 
@@ -180,13 +146,7 @@ void LiveFlight::publish(const std::string &json) {
 }
 
 std::string LiveFlight::voice_url(const std::string &path) const {
-  std::string root = voice_root();
-  if (root.empty() || !runner_) return "";
-  std::string file = runner_->host().map_path(path);
-  std::error_code ec;
-  if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return "";
-  if (file.size() <= root.size() + 1 || file.compare(0, root.size() + 1, root + "/") != 0) return "";
-  return "/voice/" + url_escape(file.substr(root.size() + 1));
+  return runner_ ? live::voice_url(runner_->host(), voice_root(), path) : "";
 }
 
 std::string LiveFlight::voice_json(size_t span, bool started) const {
@@ -309,9 +269,17 @@ void LiveFlight::note_release(host::Host &h, const Input &in) {
     where = i < labels.size() ? labels[i].label : "spot " + std::to_string(i);
     break;
   }
-  h.journal().add({h.tick(), host::Kind::Note, "captain", "release",
-                   std::string("lets go of the ") + (in.right ? "right" : "left") + " button on " + in.gauge + " " + where,
-                   in.x, in.y});
+  act(note_act("release", std::string("lets go of the ") + (in.right ? "right" : "left") + " button on " + in.gauge + " " + where,
+               in.x, in.y));
+}
+
+bool LiveFlight::act(Act a) {
+  // The host thread, host_mu_ held: every change a person's input makes goes through here,
+  // kept with its tick so the flight can be flown again.
+  a.tick = runner_->host().tick();
+  const bool heard = apply(a, runner_->host(), runner_->aircraft());
+  if (recorder_) recorder_->keep(std::move(a));
+  return heard;
 }
 
 void LiveFlight::take_inputs() {
@@ -340,26 +308,24 @@ void LiveFlight::take_inputs() {
           return;
         }
         if (in.kind == Input::Press) {
-          if (in.right) h.right_press(in.gauge, in.x, in.y);
-          else h.press(in.gauge, in.x, in.y);
+          act(press_act(in.gauge, in.x, in.y, in.right));
           if (h.gauge(in.gauge).held_spot() < 0) {
             pressed.insert(in.gauge);
           } else {
-            h.stop_repeat(in.gauge);
+            act(stop_repeat_act(in.gauge));
             held_.push_back({in.gauge, in.x, in.y, in.right, h.tick(), std::chrono::steady_clock::now(), false});
           }
         } else {
           std::erase_if(held_, [&](const Held &k) { return k.gauge == in.gauge && k.right == in.right; });
-          bool heard = false;
-          if (in.right) h.right_release(in.gauge);
-          else heard = h.release(in.gauge, in.x, in.y);
+          const bool heard = act(release_act(in.gauge, in.x, in.y, in.right));
           // A release no spot listens for is in the journal all the same: the person let go.
           if (!heard) note_release(h, in);
         }
         break;
       }
       case Input::Dial:
-        for (int k = 0; k < std::abs(in.count); ++k) h.key_event(in.count > 0 ? kDialUp : kDialDown, 0, "captain");
+        for (int k = 0; k < std::abs(in.count); ++k)
+          act(key_act(in.count > 0 ? kDialUp : kDialDown, 0, "captain"));
         break;
       case Input::Window:
         // The window's own close on a panel whose step now is its close spot does what the
@@ -377,15 +343,16 @@ void LiveFlight::take_inputs() {
             break;
           }
         }
-        h.key_event(in.open ? kOpenWindow : kCloseWindow, in.count, "captain");
+        act(key_act(in.open ? kOpenWindow : kCloseWindow, in.count, "captain"));
         break;
       case Input::Brake:
         // The parking brake lever: the aircraft's, not a panel's (the aircraft notes it).
-        runner_->aircraft().set_parking_brake(in.open);
+        act(brake_act(in.open));
         break;
       case Input::Speech: {
         // The captain's spoken command: a line in the timeline, then the click or dial step
         // it stands for, taken as the page's own would be.
+        act(speech_note(in.said));
         std::vector<Input> acts = speech_inputs(h, in.said);
         batch.insert(batch.begin() + static_cast<long>(i) + 1, acts.begin(), acts.end());
         break;
@@ -403,8 +370,7 @@ void LiveFlight::after_cycle() {
     if (k.repeating || h.tick() - k.since < kRepeatDelay || !h.has_gauge(k.gauge)) continue;
     if (std::chrono::steady_clock::now() - k.since_wall < kRepeatWallDelay) continue;
     k.repeating = true;
-    if (k.right) h.right_press(k.gauge, k.x, k.y);
-    else h.press(k.gauge, k.x, k.y);
+    act(press_act(k.gauge, k.x, k.y, k.right));
   }
   for (const auto &w : h.windows().panels()) {
     if (!w.open) continue;
@@ -500,39 +466,11 @@ void LiveFlight::after_cycle() {
 void LiveFlight::publish_state() {
   // The host thread, host_mu_ held.
   host::Host &h = runner_->host();
-  std::string w = "[";
-  int n = 0;
-  for (const auto &win : h.windows().panels()) {
-    if (!win.open) continue;
-    w += (n++ ? "," : "");
-    w += "{\"ident\":" + std::to_string(win.spec.ident) + ",\"title\":" + host::json_quoted(win.spec.title) +
-         ",\"label\":" + host::json_quoted(window_label(win.spec.ident)) +
-         ",\"x\":" + std::to_string(win.rect.left) + ",\"y\":" + std::to_string(win.rect.top) +
-         ",\"w\":" + std::to_string(win.rect.width()) + ",\"h\":" + std::to_string(win.rect.height()) +
-         ",\"opened\":" + std::to_string(win.opened_tick) + ",\"docked\":" + (win.docked ? "true" : "false") +
-         ",\"gauges\":[";
-    int m = 0;
-    for (const auto &line : win.spec.gauges) {
-      if (!h.has_gauge(line.module)) continue;
-      auto it = panels_.find(line.module);
-      w += (m++ ? "," : "");
-      w += "{\"name\":" + host::json_quoted(line.module) + ",\"x\":" + std::to_string(line.x) +
-           ",\"y\":" + std::to_string(line.y) + ",\"w\":" + std::to_string(line.w) +
-           ",\"h\":" + std::to_string(line.h) +
-           ",\"v\":" + std::to_string(it == panels_.end() ? 0 : it->second.version) + "}";
-    }
-    w += "]}";
-  }
-  w += "]";
-  std::string menu = "[";
-  for (const auto &win : h.windows().panels()) {
-    bool loaded = false;
-    for (const auto &line : win.spec.gauges) loaded = loaded || h.has_gauge(line.module);
-    if (!loaded) continue;
-    menu += (menu.size() > 1 ? "," : "");
-    menu += "{\"ident\":" + std::to_string(win.spec.ident) + ",\"title\":" + host::json_quoted(win.spec.title) + "}";
-  }
-  menu += "]";
+  std::string w = windows_json(h, [this](const std::string &gauge) -> uint64_t {
+    auto it = panels_.find(gauge);
+    return it == panels_.end() ? 0 : it->second.version;
+  });
+  std::string menu = menu_json(h);
   static const char *const kKinds[] = {"gate", "captain", "lines"};
   std::string flights = "[";
   for (size_t i = 0; i < options_.flights.size(); ++i)
@@ -545,26 +483,14 @@ void LiveFlight::publish_state() {
                        "\",\"title\":" + host::json_quoted(flying.title) +
                        ",\"underway\":" + (acted_ ? "true" : "false") + "}";
   std::string guide = trainer_ ? trainer_->guide_json(h) : "null";
-  host::Aircraft &a = runner_->aircraft();
-  int detent = std::clamp(a.flap_detent(), 0, host::Aircraft::kFlapDetents - 1);
-  std::string aircraft = "{\"airspeed\":" + number(std::round(h.token(kAirspeed))) +
-                         ",\"altitude\":" + number(std::round(h.token(kAltitude))) +
-                         ",\"heading\":" + number(std::round(h.token(kHeading))) +
-                         ",\"vs\":" + number(std::round(h.token(kVerticalSpeed) * kFeetPerMinute / 10) * 10) +
-                         ",\"flaps\":" + host::json_quoted(kFlapNames[detent]) +
-                         ",\"gear\":" + host::json_quoted(a.gear_down() ? "down" : "up") +
-                         ",\"ground\":" + (h.token(kOnGround) != 0 ? "true" : "false") +
-                         ",\"brake\":" + (a.parking_brake() ? "true" : "false") +
-                         ",\"n1\":" + number(std::round(h.token(kN1) * 10) / 10) + ",\"engines\":[";
-  for (int e = 1; e <= 4; ++e) aircraft += std::string(e > 1 ? "," : "") + (a.engine_running(e) ? "true" : "false");
-  aircraft += "]}";
-  const std::string clock = time_of_day(h.token(kTimeOfDay));
+  std::string aircraft = aircraft_json(h, runner_->aircraft());
+  const std::string clock = clock_of(h);
   std::lock_guard<std::mutex> lk(pub_mu_);
   // Up to 8 times the pace, a page waiting for news hears each second of the clock as it turns
   // (a person waits on it to press at a given second); faster, its next poll shows it.
   std::string key = (speed_ <= 8 ? "\"clock\":" + host::json_quoted(clock) + "," : std::string()) +
-                    "\"paused\":" + std::string(paused_ ? "true" : "false") + ",\"speed\":" + number(speed_) +
-                    ",\"dial\":" + number(h.token(kDialToken)) + ",\"scenario\":" + host::json_quoted(scenario_status_) +
+                    "\"paused\":" + std::string(paused_ ? "true" : "false") + ",\"speed\":" + json_number(speed_) +
+                    ",\"dial\":" + json_number(dial_of(h)) + ",\"scenario\":" + host::json_quoted(scenario_status_) +
                     ",\"screen\":{\"w\":" + std::to_string(h.screen().width_px) +
                     ",\"h\":" + std::to_string(h.screen().height_px) + "},\"aircraft\":" + aircraft +
                     ",\"windows\":" + w + ",\"menu\":" + menu + ",\"flights\":" + flights +
@@ -572,7 +498,7 @@ void LiveFlight::publish_state() {
   tick_ = h.tick();
   state_json_ = "{\"gen\":" + std::to_string(gen_) + ",\"tick\":" + std::to_string(tick_) +
                 ",\"time\":" + host::json_quoted(format_time(tick_)) +
-                (speed_ <= 8 ? "" : ",\"clock\":" + host::json_quoted(clock)) + ",\"lag\":" + number(lag_) +
+                (speed_ <= 8 ? "" : ",\"clock\":" + host::json_quoted(clock)) + ",\"lag\":" + json_number(lag_) +
                 "," + key + "}";
   if (key != state_key_) {
     state_key_ = std::move(key);
@@ -621,19 +547,7 @@ void LiveFlight::PanelState::see(const host::Gauge &g) {
 
 bool LiveFlight::panel_spots(const std::string &gauge, std::string *json) {
   std::lock_guard<std::mutex> lk(host_mu_);
-  if (!runner_ || !runner_->host().has_gauge(gauge)) return false;
-  const auto spots = runner_->host().gauge(gauge).spots();
-  const auto &labels = spot_labels(gauge);
-  *json = "[";
-  for (size_t i = 0; i < spots.size(); ++i) {
-    const gauge::ClickSpot *s = spots[i];
-    std::string label = i < labels.size() ? labels[i].label : "#" + std::to_string(i);
-    *json += (i ? "," : "");
-    *json += "{\"label\":" + host::json_quoted(label) + ",\"title\":" + host::json_quoted(spot_title(gauge, label)) + ",\"x\":" + std::to_string(s->x) + ",\"y\":" + std::to_string(s->y) +
-             ",\"w\":" + std::to_string(s->w) + ",\"h\":" + std::to_string(s->h) + "}";
-  }
-  *json += "]";
-  return true;
+  return runner_ && spots_json(runner_->host(), gauge, json);
 }
 
 bool LiveFlight::panel_png(const std::string &gauge, std::string *png, std::string *error) {

@@ -25,6 +25,7 @@ struct SpokenCommand;
 }
 namespace live {
 class Recorder;
+struct Act;
 }
 
 namespace sim {
@@ -133,6 +134,8 @@ class LiveFlight {
   void publish(const std::string &json);
   void on_entry(const host::Entry &e);
   void note_release(host::Host &h, const Input &in);
+  // Makes a change of the person's on the host and keeps it; for a release, whether it was heard.
+  bool act(Act a);
   std::string voice_url(const std::string &path) const;
   std::string voice_json(size_t span, bool started) const;
 

@@ -8,8 +8,11 @@ namespace live {
 // The live flight speaks the flight runner's words: its scenario lines, conditions and timeline.
 using namespace sim;
 
+Act speech_note(const speech::SpokenCommand *said) {
+  return note_act("speech", speech::said_text(said));
+}
+
 std::vector<Input> speech_inputs(host::Host &h, const speech::SpokenCommand *said) {
-  h.journal().add({h.tick(), host::Kind::Note, "captain", "speech", speech::said_text(said)});
   if (!said) return {};
   Input in;
   if (said->panel[0] == '\0') {

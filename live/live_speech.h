@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "host/host.h"
+#include "live/acts.h"
 #include "live/live.h"
 
 namespace live {
 
-// Writes `captain says "gear down"` (or `not understood`) in the journal and returns the press
-// and release on the command's spot (nothing when its panel is not loaded) or the dial step.
+// The line `captain says "gear down"` (or `not understood`) the journal gets first.
+Act speech_note(const speech::SpokenCommand *said);
+// The press and release on the command's spot (nothing when its panel is not loaded) or the
+// dial step.
 std::vector<Input> speech_inputs(host::Host &h, const speech::SpokenCommand *said);
 
 }  // namespace live

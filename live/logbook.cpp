@@ -67,11 +67,23 @@ constexpr const char *kMigrations[] = {
         due INTEGER NOT NULL, done INTEGER NOT NULL,
         PRIMARY KEY (flight, seq)) WITHOUT ROWID;
     )sql",
+    // 3: what flies a flight again: whether a person was its captain, the build of the plug-ins
+    // that flew it, and every change the person's input made, with its tick. Flights kept
+    // before have none of it, and cannot be replayed.
+    R"sql(
+      ALTER TABLE flights ADD COLUMN captain INTEGER NOT NULL DEFAULT 0;
+      ALTER TABLE flights ADD COLUMN build TEXT NOT NULL DEFAULT '';
+      CREATE TABLE acts (
+        flight INTEGER NOT NULL, seq INTEGER NOT NULL, tick INTEGER NOT NULL, op TEXT NOT NULL,
+        gauge TEXT NOT NULL, x INTEGER NOT NULL, y INTEGER NOT NULL, a INTEGER NOT NULL,
+        b INTEGER NOT NULL, name TEXT NOT NULL, text TEXT NOT NULL,
+        PRIMARY KEY (flight, seq)) WITHOUT ROWID;
+    )sql",
 };
 static_assert(std::size(kMigrations) == Logbook::kSchemaVersion);
 
 // The tables a flight has rows in, each keyed by `flight`.
-constexpr const char *kFlightTables[] = {"journal", "samples", "checks", "steps"};
+constexpr const char *kFlightTables[] = {"journal", "samples", "checks", "steps", "acts"};
 
 class Statement {
  public:
@@ -235,7 +247,7 @@ void Logbook::migrate() {
 
 int64_t Logbook::add(const FlightRecord &r, const Summary &s,
                      const std::function<void(size_t, size_t)> &progress) {
-  const size_t total = r.journal.size() + r.samples.size() + r.checks.size() + r.steps.size();
+  const size_t total = r.journal.size() + r.samples.size() + r.checks.size() + r.steps.size() + r.acts.size();
   size_t done = 0;
   auto row = [&] {
     if (progress && ++done % 1000 == 0) progress(done, total);
@@ -245,11 +257,11 @@ int64_t Logbook::add(const FlightRecord &r, const Summary &s,
     int passed = 0;
     for (const auto &c : r.checks) passed += c.verdict == Verdict::OnTime ? 1 : 0;
     Statement f(db_,
-                "INSERT INTO flights (flown_at, scenario, end_tick, passed, failed, title, stopped, grade, score) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                "INSERT INTO flights (flown_at, scenario, end_tick, passed, failed, title, stopped, grade, score,"
+                " captain, build) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     f.bind(1, r.flown_at).bind(2, r.scenario).bind(3, r.end_tick).bind(4, int64_t{passed});
     f.bind(5, static_cast<int64_t>(r.checks.size()) - passed).bind(6, r.title).bind(7, int64_t{r.stopped});
-    f.bind(8, s.grade).bind(9, s.score).run();
+    f.bind(8, s.grade).bind(9, s.score).bind(10, int64_t{r.captain}).bind(11, r.build).run();
     const int64_t id = sqlite3_last_insert_rowid(db_);
 
     Statement j(db_, "INSERT INTO journal VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -276,6 +288,13 @@ int64_t Logbook::add(const FlightRecord &r, const Summary &s,
     seq = 0;
     for (const auto &k : r.steps) {
       st.bind(1, id).bind(2, seq++).bind(3, k.text).bind(4, k.asked).bind(5, k.due).bind(6, k.done).run();
+      row();
+    }
+    Statement ac(db_, "INSERT INTO acts VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    seq = 0;
+    for (const auto &k : r.acts) {
+      ac.bind(1, id).bind(2, seq++).bind(3, k.tick).bind(4, std::string(op_name(k.op))).bind(5, k.gauge);
+      ac.bind(6, int64_t{k.x}).bind(7, int64_t{k.y}).bind(8, k.a).bind(9, k.b).bind(10, k.name).bind(11, k.text).run();
       row();
     }
     exec("COMMIT");
@@ -317,7 +336,7 @@ std::optional<FlightRecord> Logbook::load(int64_t id) {
     Logbook *book;
     ~End() { sqlite3_exec(book->db_, "COMMIT", nullptr, nullptr, nullptr); }
   } end{this};
-  Statement f(db_, "SELECT flown_at, scenario, title, end_tick, stopped FROM flights WHERE id = ?");
+  Statement f(db_, "SELECT flown_at, scenario, title, end_tick, stopped, captain, build FROM flights WHERE id = ?");
   f.bind(1, id);
   if (!f.step()) return std::nullopt;
   FlightRecord r;
@@ -326,6 +345,8 @@ std::optional<FlightRecord> Logbook::load(int64_t id) {
   r.title = f.text(2);
   r.end_tick = f.integer(3);
   r.stopped = f.integer(4) != 0;
+  r.captain = f.integer(5) != 0;
+  r.build = f.text(6);
   Statement j(db_, "SELECT tick, kind, actor, name, text, a, b, c, real FROM journal WHERE flight = ? ORDER BY seq");
   j.bind(1, id);
   while (j.step()) {
@@ -362,6 +383,22 @@ std::optional<FlightRecord> Logbook::load(int64_t id) {
   Statement s(db_, "SELECT text, asked, due, done FROM steps WHERE flight = ? ORDER BY seq");
   s.bind(1, id);
   while (s.step()) r.steps.push_back({s.text(0), s.integer(1), s.integer(2), s.integer(3)});
+  Statement ac(db_, "SELECT tick, op, gauge, x, y, a, b, name, text FROM acts WHERE flight = ? ORDER BY seq");
+  ac.bind(1, id);
+  while (ac.step()) {
+    Act k;
+    k.tick = ac.integer(0);
+    if (!op_from_name(ac.text(1), &k.op))
+      throw LogbookError("the logbook " + path_ + " has a captain's act of an unknown kind \"" + ac.text(1) + "\"");
+    k.gauge = ac.text(2);
+    k.x = static_cast<int>(ac.integer(3));
+    k.y = static_cast<int>(ac.integer(4));
+    k.a = ac.integer(5);
+    k.b = ac.integer(6);
+    k.name = ac.text(7);
+    k.text = ac.text(8);
+    r.acts.push_back(std::move(k));
+  }
   return r;
 }
 
@@ -410,6 +447,13 @@ void Logbook::export_json(int64_t id, std::ostream &out) {
     const Step &s = r->steps[i];
     out << (i ? "," : "") << "{\"text\":" << q(s.text) << ",\"asked\":" << s.asked << ",\"due\":" << s.due
         << ",\"done\":" << s.done << "}";
+  }
+  out << "],\"captain\":" << (r->captain ? "true" : "false") << ",\"build\":" << q(r->build) << ",\"acts\":[";
+  for (size_t i = 0; i < r->acts.size(); ++i) {
+    const Act &k = r->acts[i];
+    out << (i ? "," : "") << "{\"tick\":" << k.tick << ",\"op\":" << q(op_name(k.op)) << ",\"gauge\":" << q(k.gauge)
+        << ",\"x\":" << k.x << ",\"y\":" << k.y << ",\"a\":" << k.a << ",\"b\":" << k.b << ",\"name\":" << q(k.name)
+        << ",\"text\":" << q(k.text) << "}";
   }
   out << "],\"profile\":[";
   for (size_t i = 0; i < r->samples.size(); ++i) {

@@ -28,7 +28,7 @@ struct LogbookError : std::runtime_error {
 
 class Logbook {
  public:
-  static constexpr int kSchemaVersion = 2;
+  static constexpr int kSchemaVersion = 3;
   // ${XDG_DATA_HOME:-~/.local/share}/tarvox/logbook.sqlite
   static std::string default_path();
 

@@ -22,7 +22,8 @@ std::string logbook_page(const std::string &path) {
                                                  : std::to_string(it->checks - it->not_on_time) + " of " +
                                                        std::to_string(it->checks) + " on time";
       rows += "<tr><td class=\"n\">" + id + "</td><td>" + html_escaped(it->flown_at) + "</td><td><a href=\"/logbook/" + id +
-              "\">" + html_escaped(it->title) + "</a></td><td class=\"n\">" + clock_text(it->end_tick) +
+              "\">" + html_escaped(it->title) + "</a> <a class=\"replay\" href=\"/replay?flight=" + id +
+              "\">replay</a></td><td class=\"n\">" + clock_text(it->end_tick) +
               (it->stopped ? " (stopped)" : "") + "</td><td class=\"g\">" +
               html_escaped(it->grade.empty() ? "-" : it->grade) + "</td><td>" + checks + "</td></tr>\n";
     }
@@ -37,7 +38,7 @@ std::string logbook_page(const std::string &path) {
          "td.n{font-variant-numeric:tabular-nums}td.g{font-weight:bold}p{color:#5b6878}"
          "</style></head><body><h1>Logbook</h1><p>" +
          std::to_string(count) + (count == 1 ? " flight" : " flights") + " kept in " + html_escaped(path) +
-         "; the newest first. Open one for its debrief.</p>"
+         "; the newest first. Open one for its debrief, or replay it in the cockpit.</p>"
          "<table id=\"flights\"><thead><tr><th>no.</th><th>flown (UTC)</th><th>flight</th><th>time</th><th>grade</th>"
          "<th>checks</th></tr></thead><tbody>\n" +
          rows + "</tbody></table></body></html>\n";
@@ -47,7 +48,8 @@ std::string logbook_debrief(const std::string &path, int64_t id, const sim::Phra
   Logbook book(path, Logbook::Access::Read);
   auto record = book.load(id);
   if (!record) return "";
-  return report_html(make_debrief(*record, phrases));
+  // A flight kept with what flies it again can be replayed.
+  return report_html(make_debrief(*record, phrases), record->build.empty() ? "" : "/replay?flight=" + std::to_string(id));
 }
 
 }  // namespace live

@@ -1,6 +1,9 @@
 #include "live/recorder.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
+#include <fstream>
 
 #include "host/aircraft.h"
 #include "host/host.h"
@@ -10,6 +13,30 @@ namespace live {
 
 namespace {
 constexpr uint32_t kOnGround = 60, kAirspeed = 61, kAltitude = 74, kVerticalSpeed = 556;
+}
+
+std::string plugins_build(const std::vector<std::pair<std::string, std::string>> &name_and_path) {
+  auto sorted = name_and_path;
+  std::sort(sorted.begin(), sorted.end());
+  uint64_t hash = 0xcbf29ce484222325ULL;
+  auto mix = [&hash](const char *p, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      hash ^= static_cast<unsigned char>(p[i]);
+      hash *= 0x100000001b3ULL;
+    }
+  };
+  char buf[65536];
+  for (const auto &[name, path] : sorted) {
+    mix(name.c_str(), name.size() + 1);
+    std::ifstream in(path, std::ios::binary);
+    while (in) {
+      in.read(buf, sizeof buf);
+      mix(buf, static_cast<size_t>(in.gcount()));
+    }
+  }
+  char out[32];
+  std::snprintf(out, sizeof out, "fnv1a64:%016llx", static_cast<unsigned long long>(hash));
+  return out;
 }
 
 std::string utc_now() {
@@ -28,6 +55,7 @@ Recorder::Recorder(sim::Runner &runner) : runner_(runner) {
     if (before) before();
   };
   if (!runner_.person_takes || !runner_.person_done) return;
+  person_ = true;
   auto takes = std::move(runner_.person_takes);
   runner_.person_takes = [this, takes](const sim::Line &line, int64_t due) {
     const bool person = takes(line, due);
@@ -71,6 +99,11 @@ FlightRecord Recorder::record(const sim::Scenario &scenario, const std::string &
   r.samples = samples_;
   r.steps = steps_;
   r.checks = judge(scenario, runner_.outcomes(), r.journal);
+  r.captain = person_;
+  r.acts = acts_;
+  std::vector<std::pair<std::string, std::string>> plugins;
+  for (const auto &g : h.gauges()) plugins.emplace_back(g->name(), g->path());
+  r.build = plugins_build(plugins);
   return r;
 }
 

@@ -27,11 +27,16 @@ class Recorder {
   // flies on, and may be asked again later).
   FlightRecord record(const sim::Scenario &scenario, const std::string &title);
 
+  // A change the person's input made to the host, in the order made.
+  void keep(Act act) { acts_.push_back(std::move(act)); }
+
  private:
   void sample(bool last);  // once a second, and the flight's last moment
   sim::Runner &runner_;
   std::vector<Sample> samples_;
   std::vector<Step> steps_;
+  std::vector<Act> acts_;
+  bool person_ = false;
 };
 
 }  // namespace live

@@ -131,13 +131,17 @@ std::string html_escaped(const std::string &text) {
   return out;
 }
 
-std::string report_html(const Debrief &d) {
+std::string report_html(const Debrief &d, const std::string &replay) {
   std::string why;
   if (!report_available(&why)) throw std::runtime_error(why);
   const std::vector<std::pair<std::string, std::string>> fill = {
       {"title", esc(d.record->title)},  {"meta", meta_html(d)},         {"summary", summary_html(d)},
       {"problems", problems_html(d)},   {"steps", steps_html(d)},       {"events", events_html(d)},
       {"data", chart_json(d)},          {"chartjs", kChartJs},
+      {"replay", replay.empty() ? std::string()
+                                : " <a id=\"replay\" href=\"" + esc(replay) +
+                                      "\" title=\"the cockpit as it was at any moment of this flight\">Replay this flight</a>"},
+      {"replay-url", replay.empty() ? "\"\"" : host::json_quoted(replay)},
   };
   // One pass over the template: what is filled in is never read for placeholders again.
   const std::string t = kReportTemplate;

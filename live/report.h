@@ -15,8 +15,10 @@ bool report_available(std::string *why);
 // Text made safe to stand anywhere in a page's body or an attribute.
 std::string html_escaped(const std::string &text);
 
-// The whole page. Throws std::runtime_error when the build has no chart library.
-std::string report_html(const Debrief &d);
+// The whole page. Throws std::runtime_error when the build has no chart library. With
+// `replay` (the address of the flight's replay, "/replay?flight=N"), a marker clicked opens
+// the replay at its moment, and the page links to it.
+std::string report_html(const Debrief &d, const std::string &replay = "");
 // The page written beside `path` and renamed onto it. Throws std::runtime_error.
 void write_report(const std::string &path, const Debrief &d);
 

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -111,9 +112,104 @@ struct WebServer::Impl {
 
   Impl(LiveFlight &l, WebOptions o) : live(l), options(std::move(o)) {}
 
+  // The flight replayed now (one at a time: each is the whole flight flown again, held).
+  std::mutex replay_mu;
+  int64_t replay_id = -1;
+  std::shared_ptr<Replay> replay;
+  std::string replay_refused;  // why flight replay_id cannot be replayed
+  // The replay of `flight`, flown again when another was replayed before; nullptr with the
+  // reason in *why (and the status to answer) when there is none.
+  std::shared_ptr<Replay> replay_of(int64_t flight, std::string *why, int *status);
+
   void routes();
+  void replay_routes();
   void input(const http::Request &req, http::Response &res);
 };
+
+std::shared_ptr<Replay> WebServer::Impl::replay_of(int64_t flight, std::string *why, int *status) {
+  std::lock_guard<std::mutex> lk(replay_mu);
+  if (flight != replay_id) {
+    replay.reset();
+    replay_refused.clear();
+    replay_id = flight;
+    try {
+      replay = options.replay(flight);
+      if (!replay) replay_refused = "there is no flight " + std::to_string(flight) + " to replay";
+    } catch (const std::exception &e) {
+      replay_refused = e.what();
+    }
+  }
+  if (!replay) {
+    *why = replay_refused;
+    *status = replay_refused.rfind("there is no flight", 0) == 0 ? 404 : 409;
+  }
+  return replay;
+}
+
+void WebServer::Impl::replay_routes() {
+  // The replay page is the cockpit's own, reading moments of a flight kept instead of the
+  // live flight.
+  server.Get("/replay", [](const http::Request &, http::Response &res) {
+    const PageFile *f = page_file("/");
+    res.set_header("Content-Security-Policy",
+                   "default-src 'self'; img-src 'self'; media-src 'self'; connect-src 'self'; "
+                   "frame-ancestors 'none'");
+    res.set_content(*f->body, f->type);
+  });
+  auto which = [this](const http::Request &req, http::Response &res) -> std::shared_ptr<Replay> {
+    if (!options.replay) {
+      refuse(res, 404, "no flight can be replayed here (tarvox serve --log keeps flights to replay)");
+      return nullptr;
+    }
+    int64_t flight = 0;
+    try {
+      flight = param(req, "flight", -1, 0, 999999999999LL);
+    } catch (const BadParam &e) {
+      refuse(res, 400, e.why);
+      return nullptr;
+    }
+    if (flight < 0) {
+      refuse(res, 400, "which flight? (flight=N)");
+      return nullptr;
+    }
+    std::string why;
+    int status = 409;
+    auto r = replay_of(flight, &why, &status);
+    if (!r) refuse(res, status, why);
+    return r;
+  };
+  server.Get("/api/replay/at", [this, which](const http::Request &req, http::Response &res) {
+    int64_t tick = 0;
+    try {
+      tick = param(req, "tick", 0, 0, 999999999999LL);
+    } catch (const BadParam &e) {
+      return refuse(res, 400, e.why);
+    }
+    auto r = which(req, res);
+    if (!r) return;
+    res.set_content(r->at_json(tick), "application/json");
+  });
+  server.Get(R"(/api/replay/panel/([a-z0-9_]{1,32})\.png)", [this, which](const http::Request &req, http::Response &res) {
+    int64_t v = 0;
+    try {
+      v = param(req, "v", 0, 0, 999999999999LL);
+    } catch (const BadParam &e) {
+      return refuse(res, 400, e.why);
+    }
+    auto r = which(req, res);
+    if (!r) return;
+    std::string png, error;
+    if (!r->panel_png(req.matches[1], static_cast<uint64_t>(v), &png, &error)) return refuse(res, 404, error);
+    res.set_content(png, "image/png");
+  });
+  server.Get(R"(/api/replay/spots/([a-z0-9_]{1,32}))", [this, which](const http::Request &req, http::Response &res) {
+    auto r = which(req, res);
+    if (!r) return;
+    std::string json;
+    if (!r->panel_spots(req.matches[1], &json)) return refuse(res, 404, "not loaded");
+    res.set_content(json, "application/json");
+  });
+}
 
 void WebServer::Impl::routes() {
   http::Limits limits;
@@ -223,6 +319,8 @@ void WebServer::Impl::routes() {
     res.set_header("Cache-Control", "max-age=3600");
     res.set_content(body.str(), media_type(file));
   });
+
+  replay_routes();
 
   server.set_error_handler([](const http::Request &, http::Response &res) {
     if (res.body.empty()) refuse(res, res.status, res.status == 404 ? "not found" : "refused");

@@ -4,11 +4,13 @@
 // open in the same browser cannot drive it or read it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "live/live.h"
+#include "live/replay.h"
 
 namespace live {
 
@@ -18,6 +20,11 @@ struct WebOptions {
   std::vector<std::string> names;     // more host names the page may be reached by
   int threads = 64;                   // requests handled at once; waiting polls take three in four at most
   std::string logbook;                // the logbook the page lists at /logbook ("" for none)
+  // Flies a kept flight again for its replay at /replay?flight=N: the logbook's flight N, or
+  // 0 for the journal file given to `tarvox serve --replay`. Throws (a ReplayError, a
+  // LogbookError) saying why it cannot be replayed; nullptr for no such flight. Empty: no
+  // replays.
+  std::function<std::shared_ptr<Replay>(int64_t flight)> replay;
 };
 
 class WebServer {

@@ -38,7 +38,38 @@ std::string substitute_font(const std::string &face, int weight) {
   return kFontDir + file;
 }
 
-bool draw_panel(const host::Gauge &gauge, const std::string &asset_dir, picture::Raster *out, std::string *error) {
+PanelLook look_of(const host::Gauge &gauge) {
+  PanelLook look;
+  look.plugin = gauge.name();
+  const auto &elements = gauge.elements();
+  look.elements.reserve(elements.size());
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const gauge::ElementHeader *e = elements[i];
+    ElementLook l;
+    l.kind = static_cast<int>(e->kind);
+    l.hidden = i > 0 && (e->image_flags & gauge::kHidden) != 0;
+    l.resource_id = static_cast<int>(e->resource_id);
+    l.x = e->x;
+    l.y = e->y;
+    if (!l.hidden && e->kind == gauge::kIcon) {
+      const auto *icon = reinterpret_cast<const gauge::Icon *>(e);
+      int count = static_cast<int>(std::max<uint32_t>(1, icon->image_count));
+      l.index = std::clamp(static_cast<int>(icon->value), 0, count - 1);
+    } else if (!l.hidden && e->kind == gauge::kString) {
+      const auto *str = reinterpret_cast<const gauge::String *>(e);
+      l.text = gauge.text(static_cast<int>(i));
+      l.colour = str->colour;
+      l.box_w = str->box_w;
+      l.box_h = str->box_h;
+      l.font.assign(str->font, strnlen(str->font, sizeof str->font));
+      l.weight = str->weight;
+    }
+    look.elements.push_back(std::move(l));
+  }
+  return look;
+}
+
+bool draw_look(const PanelLook &look, const std::string &asset_dir, picture::Raster *out, std::string *error) {
   std::map<std::string, std::unique_ptr<picture::Font>> fonts;
   auto font = [&](const std::string &path) -> const picture::Font * {
     auto it = fonts.find(path);
@@ -50,7 +81,7 @@ bool draw_panel(const host::Gauge &gauge, const std::string &asset_dir, picture:
     return p;
   };
   auto bitmap = [&](int id, picture::Raster *r) {
-    std::string path = bitmap_path(asset_dir, gauge.name(), id);
+    std::string path = bitmap_path(asset_dir, look.plugin, id);
     auto read = picture::read_bmp(path, error);
     if (!read) {
       if (error) *error = path + ": " + *error;
@@ -60,52 +91,43 @@ bool draw_panel(const host::Gauge &gauge, const std::string &asset_dir, picture:
     return true;
   };
 
-  const auto &elements = gauge.elements();
-  for (size_t i = 0; i < elements.size(); ++i) {
-    const gauge::ElementHeader *e = elements[i];
-    bool hidden = (e->image_flags & gauge::kHidden) != 0;
+  for (size_t i = 0; i < look.elements.size(); ++i) {
+    const ElementLook &e = look.elements[i];
     if (i == 0) {
-      if (!bitmap(e->resource_id, out)) return false;
+      if (!bitmap(e.resource_id, out)) return false;
       continue;
     }
-    if (hidden) continue;
-    switch (e->kind) {
+    if (e.hidden) continue;
+    switch (e.kind) {
       case gauge::kStaticImage:
       case gauge::kSlider: {
         picture::Raster r;
-        if (!bitmap(e->resource_id, &r)) return false;
-        out->paste(r, e->x, e->y);
+        if (!bitmap(e.resource_id, &r)) return false;
+        out->paste(r, e.x, e.y);
         break;
       }
       case gauge::kIcon: {
-        const auto *icon = reinterpret_cast<const gauge::Icon *>(e);
-        int count = static_cast<int>(std::max<uint32_t>(1, icon->image_count));
-        int index = std::clamp(static_cast<int>(icon->value), 0, count - 1);
         picture::Raster r;
-        if (!bitmap(e->resource_id + index, &r)) return false;
-        out->paste(r, e->x, e->y);
+        if (!bitmap(e.resource_id + e.index, &r)) return false;
+        out->paste(r, e.x, e.y);
         break;
       }
       case gauge::kString: {
-        int idx = static_cast<int>(i);
-        std::string text = gauge.text(idx);
-        const auto *s = reinterpret_cast<const gauge::String *>(e);
-        if (text.empty() || s->box_w <= 0 || s->box_h <= 0) break;
-        std::string face(s->font, strnlen(s->font, sizeof s->font));
-        const picture::Font *f = font(substitute_font(face, s->weight));
+        if (e.text.empty() || e.box_w <= 0 || e.box_h <= 0) break;
+        const picture::Font *f = font(substitute_font(e.font, e.weight));
         if (!f) {
-          if (error) *error = "no font for \"" + face + "\" at " + substitute_font(face, s->weight);
+          if (error) *error = "no font for \"" + e.font + "\" at " + substitute_font(e.font, e.weight);
           return false;
         }
         // Drawn into a copy of the box so nothing spills over its edges.
-        picture::Box box = picture::clip({e->x, e->y, s->box_w, s->box_h}, out->width(), out->height());
+        picture::Box box = picture::clip({e.x, e.y, e.box_w, e.box_h}, out->width(), out->height());
         if (box.w <= 0 || box.h <= 0) break;
         picture::Raster cell(box.w, box.h);
         for (int y = 0; y < box.h; ++y)
           for (int x = 0; x < box.w; ++x) cell.set(x, y, out->at(box.x + x, box.y + y));
-        int height = std::max(8, s->box_h <= 12 ? s->box_h + 2 : s->box_h * 9 / 10);
-        int top = (s->box_h - height) / 2 - (box.y - e->y);
-        f->draw_line(cell, e->x - box.x + 1, top, height, colour_of(s->colour), text);
+        int height = std::max(8, e.box_h <= 12 ? e.box_h + 2 : e.box_h * 9 / 10);
+        int top = (e.box_h - height) / 2 - (box.y - e.y);
+        f->draw_line(cell, e.x - box.x + 1, top, height, colour_of(e.colour), e.text);
         out->paste(cell, box.x, box.y);
         break;
       }
@@ -113,6 +135,10 @@ bool draw_panel(const host::Gauge &gauge, const std::string &asset_dir, picture:
     }
   }
   return true;
+}
+
+bool draw_panel(const host::Gauge &gauge, const std::string &asset_dir, picture::Raster *out, std::string *error) {
+  return draw_look(look_of(gauge), asset_dir, out, error);
 }
 
 std::string panel_look(const host::Gauge &gauge) {

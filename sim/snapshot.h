@@ -3,12 +3,35 @@
 // come from the panel generator's output, <asset_dir>/<plug-in>/<ID>.bmp (ID in hex).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "assets/panelgen/raster.h"
 #include "host/host.h"
 
 namespace sim {
+
+// What a panel's picture is made of at a moment, kept apart from the gauge (a replay keeps one
+// for each moment the panel changed and draws any of them later).
+struct ElementLook {
+  int kind = 0;
+  bool hidden = false;
+  int resource_id = 0;
+  int x = 0, y = 0;
+  int index = 0;            // an icon's image
+  uint32_t colour = 0;      // a string's
+  int box_w = 0, box_h = 0;
+  std::string font;
+  int weight = 0;
+  std::string text;
+};
+struct PanelLook {
+  std::string plugin;
+  std::vector<ElementLook> elements;
+};
+PanelLook look_of(const host::Gauge &gauge);
+bool draw_look(const PanelLook &look, const std::string &asset_dir, picture::Raster *out, std::string *error);
 
 // Draws the gauge; on a missing bitmap or font, returns false with the reason in *error.
 bool draw_panel(const host::Gauge &gauge, const std::string &asset_dir, picture::Raster *out, std::string *error);

@@ -19,9 +19,13 @@ const store = {
   set(key, value) { try { localStorage.setItem('tarvox.' + key, JSON.stringify(value)); } catch (e) { /* private mode */ } },
 };
 
+// A replay (/replay?flight=N&at=TICK) shows a flight kept, moment by moment: nothing is sent.
+const replayMode = location.pathname === '/replay';
+
 // Input goes one request after another, so the host takes a press before its release.
 let sending = Promise.resolve();
 function post(what, params = {}) {
+  if (replayMode) return sending;
   // A number the server cannot take (a point worked out from a panel already gone) is never
   // sent: the input is dropped here, where it is known to be wrong.
   for (const [key, v] of Object.entries(params)) {
@@ -200,7 +204,7 @@ async function spotsOf(name) {
   if (spots.has(name)) return spots.get(name);
   spots.set(name, []);
   try {
-    const r = await fetch('/api/spots/' + name);
+    const r = await fetch(replayMode ? `/api/replay/spots/${name}?flight=${replayState.flight}` : '/api/spots/' + name);
     if (r.ok) spots.set(name, await r.json());
   } catch (e) { spots.delete(name); }
   return spots.get(name);
@@ -435,7 +439,8 @@ function drawWindows(state) {
       box.style.width = (100 * g.w / win.w) + '%';
       box.style.height = (100 * g.h / win.h) + '%';
       const img = box.querySelector('img');
-      const src = `/api/panel/${g.name}.png?g=${view.gen}&v=${g.v}`;
+      const src = replayMode ? `/api/replay/panel/${g.name}.png?flight=${replayState.flight}&v=${g.v}`
+        : `/api/panel/${g.name}.png?g=${view.gen}&v=${g.v}`;
       if (img.dataset.src !== src) { img.dataset.src = src; img.src = src; img.dataset.v = g.v; }
     }
     if (win.gauges.length) layoutWindow(w);
@@ -761,6 +766,11 @@ document.addEventListener('keydown', (ev) => {
   if (ev.ctrlKey || ev.altKey || ev.metaKey) return;
   if (typingIn(ev.target)) return;
   const k = ev.key;
+  if (replayMode) {
+    if (k === ' ') { playReplay(!replayState.playing); ev.preventDefault(); }
+    else if (k === 'm' || k === 'M') setSound(!sound.on);
+    return;
+  }
   if (!$('ask').hidden) {
     if (k === 'Escape') { answer(false); ev.preventDefault(); }
     return;
@@ -790,6 +800,117 @@ window.addEventListener('resize', relayout);
 new ResizeObserver(() => { relayout(); if (follow) toEnd(); }).observe($('desk'));
 new ResizeObserver(() => { if (follow) toEnd(); }).observe($('timeline'));
 
+// --- the replay ----------------------------------------------------------------------------
+
+const replayParams = new URLSearchParams(location.search);
+const replayState = {
+  flight: Number(replayParams.get('flight') || 0),
+  tick: Number(replayParams.get('at') || 0),
+  end: 0,
+  playing: false,
+  want: null,        // the moment asked for while another was on its way
+  busy: false,
+  timer: null,
+  lines: '',         // the timeline's lines shown, as a key
+};
+
+function showMoment(m) {
+  replayState.tick = m.tick;
+  replayState.end = m.end;
+  const slider = $('replay-slider');
+  slider.max = String(m.end);
+  if (document.activeElement !== slider || replayState.playing) slider.value = String(m.tick);
+  $('replay-time').textContent = `${m.time} / ${clockText(m.end)}`;
+  const key = m.lines.length + '|' + (m.lines.length ? m.lines[m.lines.length - 1] : '');
+  if (key !== replayState.lines) {
+    replayState.lines = key;
+    $('timeline').textContent = '';
+    $('checks').textContent = '';
+    $('checks-count').textContent = '';
+    $('checks-pane').hidden = true;
+    for (const line of m.lines) {
+      addLine(line);
+      if (whoOf(line) === 'check') addCheck(line);
+    }
+  }
+  showState(m.state);
+  $('status').textContent = replayState.playing ? 'replaying' : 'replay, paused';
+  // The voices playing at this moment, while it plays; none while it stands.
+  const playing = new Set(replayState.playing ? m.playing.map((v) => v.id) : []);
+  for (const id of [...voices.keys()]) if (!playing.has(id)) stopVoice(id);
+  if (replayState.playing) for (const v of m.playing) startVoice(v, (m.tick - v.tick) / 18);
+  document.body.dataset.replayTick = String(m.tick);
+}
+
+function clockText(ticks) {
+  const s = Math.floor(ticks / 18), two = (n) => String(n).padStart(2, '0');
+  return s >= 3600 ? `${Math.floor(s / 3600)}:${two(Math.floor(s / 60) % 60)}:${two(s % 60)}` : `${two(Math.floor(s / 60))}:${two(s % 60)}`;
+}
+
+function replayRefused(why) {
+  playReplay(false);
+  $('replay-why').textContent = `This flight cannot be replayed: ${why}`;
+  $('replay-why').hidden = false;
+  $('status').textContent = 'no replay';
+  document.body.dataset.replayTick = 'refused';
+}
+
+// Moves to a moment; while one is on its way, only the latest asked for follows it.
+async function seek(tick) {
+  replayState.want = Math.max(0, Math.round(tick));
+  if (replayState.busy) return;
+  replayState.busy = true;
+  try {
+    while (replayState.want !== null) {
+      const t = replayState.want;
+      replayState.want = null;
+      const r = await fetch(`/api/replay/at?flight=${replayState.flight}&tick=${t}`, { cache: 'no-store' });
+      if (!r.ok) { replayRefused((await r.text()).trim() || `the server answered ${r.status}`); return; }
+      showMoment(await r.json());
+    }
+  } catch (e) {
+    replayRefused('lost the server');
+  } finally {
+    replayState.busy = false;
+  }
+}
+
+function playReplay(on) {
+  replayState.playing = on && $('replay-why').hidden;
+  $('replay-play').textContent = replayState.playing ? 'Pause' : 'Play';
+  $('replay-play').classList.toggle('on', replayState.playing);
+  clearInterval(replayState.timer);
+  replayState.timer = null;
+  if (!replayState.playing) { stopAllVoices(); seek(replayState.tick); return; }
+  if (replayState.tick >= replayState.end) replayState.tick = 0;
+  let last = performance.now();
+  let at = replayState.tick;
+  replayState.timer = setInterval(() => {
+    const now = performance.now();
+    at = Math.max(at, replayState.tick) + (now - last) / 1000 * 18 * Number($('replay-speed').value);
+    last = now;
+    if (at >= replayState.end) { at = replayState.end; seek(at); playReplay(false); return; }
+    if (!replayState.busy) seek(at);
+  }, 100);
+}
+
+function startReplay() {
+  document.body.dataset.replay = 'yes';
+  $('replay-bar').hidden = false;
+  document.title = 'Tarvox replay';
+  $('replay-slider').addEventListener('input', (ev) => seek(Number(ev.target.value)));
+  $('replay-play').addEventListener('click', () => { allowSound(); playReplay(!replayState.playing); });
+  fetch(`/api/replay/at?flight=${replayState.flight}&tick=${replayState.tick}`, { cache: 'no-store' })
+    .then(async (r) => {
+      if (!r.ok) { replayRefused((await r.text()).trim() || `the server answered ${r.status}`); return; }
+      const m = await r.json();
+      $('replay-title').textContent = m.state.flight.title;
+      showMoment(m);
+    })
+    .catch(() => replayRefused('lost the server'));
+}
+
 filterChip('tokens', 'tokens');
 showSound();
-pollForever();
+if (replayMode) startReplay();
+else pollForever();
