@@ -105,8 +105,15 @@ Replay::Replay(const FlightRecord &record, const sim::Scenario &lines, const sim
   // The person's acts, each after the cycle it came after in the flight kept, in its order.
   size_t next = 0;
   std::string diverged;
+  struct Overran {};
   runner.on_step = [&] {
     host::Host &h = runner.host();
+    // A person's flight waits on the person as long as it takes: flown again with acts that
+    // no longer bring what it waits for, it would wait for ever.
+    if (record.captain && h.tick() > record.end_tick) {
+      diverged = "it went on past its end at " + sim::format_time(record.end_tick);
+      throw Overran{};
+    }
     if (next < record.acts.size() && record.acts[next].tick < h.tick() && diverged.empty())
       diverged = "the captain's act at " + sim::format_time(record.acts[next].tick) + " came after the flight had gone past it";
     while (next < record.acts.size() && record.acts[next].tick <= h.tick()) {
@@ -127,6 +134,8 @@ Replay::Replay(const FlightRecord &record, const sim::Scenario &lines, const sim
     runner.run();
     if (trainer && runner.stopped_early()) trainer->stop("a wait ran out");
     else if (trainer) trainer->finish();
+  } catch (const Overran &) {
+    throw ReplayError("flown again, the flight went otherwise: " + diverged);
   } catch (const std::exception &e) {
     status = std::string("stopped: ") + e.what();
     if (trainer) trainer->stop(e.what());
