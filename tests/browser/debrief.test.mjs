@@ -206,7 +206,7 @@ test('the live cockpit: its Debrief link opens the flight so far; its Logbook, a
     await page.goto(serve.url + 'logbook');
     const listed = await page.locator('#flights tbody tr').allInnerTexts();
     assert.equal(listed.length, 1, JSON.stringify(listed));
-    assert.match(listed[0], /^1\s+\S+Z\s+Scenario late_and_missed\.scn\s+0:19 \(stopped\)\s+D\s+3 of 6 on time$/);
+    assert.match(listed[0], /^1\s+\S+Z\s+Scenario late_and_missed\.scn replay\s+0:19 \(stopped\)\s+D\s+3 of 6 on time$/);
     assert.equal(await serve.stop(), 0);
     serve = await startServe(['--logbook', logbook]);
     await page.goto(serve.url + 'logbook');
@@ -215,6 +215,118 @@ test('the live cockpit: its Debrief link opens the flight so far; its Logbook, a
     assert.equal(new URL(page.url()).pathname, '/logbook/1');
     assert.deepEqual(await page.locator('#problems tbody tr td.v').allInnerTexts(), ['late', 'missed', 'gave up']);
     assert.equal((await request(serve.port, 'GET', '/logbook/2')).status, 404);
+    assert.equal(await page.locator('#replay').getAttribute('href'), '/replay?flight=1');
+
+    // A captain's action on the chart, clicked, opens the replay at its moment: the cockpit
+    // as it was then, its panel drawn, its timeline up to that moment.
+    const mark = await page.evaluate(() => {
+      const { chart } = window.debrief;
+      const index = chart.data.datasets.findIndex((d) => d.label === "captain's actions");
+      const meta = chart.getDatasetMeta(index);
+      const i = chart.data.datasets[index].data.findIndex((m) => /dial/i.test(m.text));
+      const r = chart.canvas.getBoundingClientRect();
+      return { x: r.left + meta.data[i].x, y: r.top + meta.data[i].y, t: chart.data.datasets[index].data[i].x };
+    });
+    await page.mouse.click(mark.x, mark.y);
+    await page.waitForURL(/\/replay\?flight=1&at=\d+$/);
+    const at = Number(new URL(page.url()).searchParams.get('at'));
+    assert.equal(at, Math.round(mark.t * 18));
+    const moment = async (tick) => JSON.parse((await request(serve.port, 'GET', `/api/replay/at?flight=1&tick=${tick}`)).body);
+    const shown = async (tick) => {
+      await page.waitForFunction((t) => document.body.dataset.replayTick === String(t), tick, { timeout: 20000 });
+      await page.waitForFunction(() => [...document.querySelectorAll('.gauge img')].every((i) => i.complete && i.naturalWidth > 0));
+      return page.evaluate(() => ({
+        time: document.getElementById('time').textContent,
+        dial: document.getElementById('dial-value').textContent,
+        brake: document.getElementById('ac-brake').textContent,
+        panel: document.querySelector('.gauge[data-gauge="deckbar"] img').getAttribute('src'),
+        last: [...document.querySelectorAll('#timeline .line')].pop().textContent,
+        checks: document.querySelectorAll('#checks li').length,
+      }));
+    };
+    const first = await shown(at);
+    const then = await moment(at);
+    assert.equal(first.time, then.state.time);
+    assert.equal(first.dial, String(then.state.dial));
+    assert.equal(first.panel, `/api/replay/panel/deckbar.png?flight=1&v=${then.state.windows[0].gauges[0].v}`);
+    assert.equal(first.last, then.lines[then.lines.length - 1]);
+    assert.match(first.last, /captain\s+key DIAL_UP/, 'the dial step clicked is the last line');
+
+    // The slider moved to a later moment: the dial, the panel's picture and the checks then.
+    const later = Math.min(then.end, at + 8 * 18);
+    await page.locator('#replay-slider').evaluate((el, v) => {
+      el.value = String(v);
+      el.dispatchEvent(new Event('input', { bubbles: true }));
+    }, later);
+    const second = await shown(later);
+    const after = await moment(later);
+    assert.equal(second.dial, String(after.state.dial));
+    assert.notEqual(second.dial, first.dial, 'the dial moved on between the two moments');
+    assert.equal(second.panel, `/api/replay/panel/deckbar.png?flight=1&v=${after.state.windows[0].gauges[0].v}`);
+    assert.equal(second.checks, after.lines.filter((l) => /^\s*\S+  check /.test(l)).length);
+    assert.equal(second.brake, after.state.aircraft.brake ? 'set' : 'released');
+    const png = await request(serve.port, 'GET', second.panel);
+    assert.equal(png.status, 200);
+    assert.equal(png.headers['content-type'], 'image/png');
+
+    // Played, it moves on by itself; paused, it stays.
+    await page.locator('#replay-slider').evaluate((el) => {
+      el.value = '0';
+      el.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await shown(0);
+    await page.locator('#replay-play').click();
+    await page.waitForFunction(() => Number(document.body.dataset.replayTick) > 36, null, { timeout: 20000 });
+    await page.locator('#replay-play').click();
+    const stood = Number(await page.evaluate(() => document.body.dataset.replayTick));
+    await sleep(500);
+    assert.equal(Number(await page.evaluate(() => document.body.dataset.replayTick)), stood);
+
+    // No such flight: the page says so.
+    await page.goto(serve.url + 'replay?flight=5');
+    await page.waitForFunction(() => document.body.dataset.replayTick === 'refused');
+    assert.match(await page.locator('#replay-why').innerText(), /cannot be replayed: there is no flight 5 in the logbook/);
+    assert.deepEqual(errors, []);
+  } finally {
+    await live.close();
+    assert.equal(await serve.stop(), 0);
+  }
+});
+
+test('a journal file replayed: the built-in day at its middle, as tarvox fly flew it', async () => {
+  const journal = path.join(work, 'day.jsonl');
+  const r = spawnSync(tarvox, ['fly', '--quiet', '--no-progress', '--journal', journal], { encoding: 'utf8', timeout: 600000 });
+  assert.equal(r.status, 0, r.stderr);
+  const serve = await startServe(['--replay', journal]);
+  const live = await launchChromium();
+  try {
+    const first = JSON.parse((await request(serve.port, 'GET', '/api/replay/at?flight=0&tick=0', {}, 120000)).body);
+    const middle = Math.round(first.end / 2);
+    const then = JSON.parse((await request(serve.port, 'GET', `/api/replay/at?flight=0&tick=${middle}`)).body);
+    assert.ok(then.state.aircraft.altitude > 10000 && !then.state.aircraft.ground,
+      `in the air at the middle of the day: ${JSON.stringify(then.state.aircraft)}`);
+    const page = await live.browser.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    await page.goto(serve.url + `replay?flight=0&at=${middle}`);
+    await page.waitForFunction((t) => document.body.dataset.replayTick === String(t), middle, { timeout: 20000 });
+    assert.equal(await page.locator('#ac-altitude').innerText(), `${then.state.aircraft.altitude} ft`);
+    assert.equal(await page.locator('#ac-airspeed').innerText(), `${then.state.aircraft.airspeed} kt`);
+    assert.equal(await page.locator('.window').count(), then.state.windows.length);
+    assert.equal(await page.locator('#replay-title').innerText(), 'day.jsonl');
+    // A journal that is not the flight's own is refused, with where they part.
+    const other = path.join(work, 'other.jsonl');
+    const lines = fs.readFileSync(journal, 'utf8').split('\n');
+    lines[10] = lines[10].replace('"tick":', '"tick":1');
+    fs.writeFileSync(other, lines.join('\n'));
+    const refused = await startServe(['--replay', other]);
+    try {
+      const a = await request(refused.port, 'GET', '/api/replay/at?flight=0&tick=0', {}, 120000);
+      assert.equal(a.status, 409);
+      assert.match(a.body.toString(), /flown again, the flight went otherwise at .* \(journal line 11\)/);
+    } finally {
+      assert.equal(await refused.stop(), 0);
+    }
     assert.deepEqual(errors, []);
   } finally {
     await live.close();
