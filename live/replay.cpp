@@ -16,9 +16,9 @@ namespace {
 
 // The timeline lines a moment gives the page, at most (the live page keeps 3000; a replay
 // moves often, and the latest are what a person reads).
-constexpr size_t kMomentLines = 600;
-// Pictures kept drawn.
-constexpr size_t kKeptPictures = 256;
+constexpr size_t kMomentLines = 300;
+// Pictures kept drawn, at most (a whole day has a few hundred looks).
+constexpr size_t kKeptPictures = 4096;
 
 std::string entry_text(const host::Entry &e) {
   std::ostringstream out;
@@ -241,21 +241,39 @@ bool Replay::panel_png(const std::string &gauge, uint64_t version, std::string *
   const std::string key = gauge + "#" + std::to_string(version);
   {
     std::lock_guard<std::mutex> lk(png_mu_);
-    for (auto p = pngs_.begin(); p != pngs_.end(); ++p)
-      if (p->first == key) {
-        pngs_.splice(pngs_.begin(), pngs_, p);
-        *png = p->second;
-        return true;
-      }
+    auto p = pngs_.find(key);
+    if (p != pngs_.end()) {
+      *png = p->second;
+      return true;
+    }
   }
   picture::Raster r;
-  if (!sim::draw_look(it->second.looks[version - 1].second, asset_dir_, &r, error)) return false;
+  {
+    std::lock_guard<std::mutex> lk(draw_mu_);
+    if (!sim::draw_look(it->second.looks[version - 1].second, asset_dir_, &r, error, &draw_cache_)) return false;
+  }
   std::vector<uint8_t> bytes = picture::encode_png(r, picture::PngEffort::Quick);
   png->assign(bytes.begin(), bytes.end());
   std::lock_guard<std::mutex> lk(png_mu_);
-  pngs_.emplace_front(key, *png);
-  if (pngs_.size() > kKeptPictures) pngs_.pop_back();
+  if (pngs_.size() < kKeptPictures) pngs_.emplace(key, *png);
   return true;
+}
+
+void Replay::draw_ahead() {
+  if (ahead_.joinable()) return;
+  ahead_ = std::thread([this] {
+    std::string png, error;
+    for (const auto &[gauge, panel] : panels_)
+      for (uint64_t v = 1; v <= panel.looks.size(); ++v) {
+        if (stop_) return;
+        panel_png(gauge, v, &png, &error);
+      }
+  });
+}
+
+Replay::~Replay() {
+  stop_ = true;
+  if (ahead_.joinable()) ahead_.join();
 }
 
 namespace {

@@ -11,7 +11,9 @@
 #include <memory>
 #include <ostream>
 #include <map>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -57,6 +59,13 @@ class Replay {
   bool panel_png(const std::string &gauge, uint64_t version, std::string *png, std::string *error);
   bool panel_spots(const std::string &gauge, std::string *json) const;
 
+  // Draws every look of every panel on a thread of its own, so a move to any moment finds its
+  // pictures drawn (a day has a few hundred looks at most). Stops when the replay goes.
+  void draw_ahead();
+  ~Replay();
+  Replay(const Replay &) = delete;
+  Replay &operator=(const Replay &) = delete;
+
  private:
   // A value as it changed: what it was from each tick on.
   struct Track {
@@ -87,9 +96,13 @@ class Replay {
   std::vector<std::pair<int64_t, std::string>> lines_;
   std::vector<Voice> voices_;
 
-  // Pictures drawn, the latest kept.
+  // Pictures drawn, kept; one drawn at a time, from bitmaps and fonts read once.
+  std::mutex draw_mu_;
+  sim::DrawCache draw_cache_;
   std::mutex png_mu_;
-  std::list<std::pair<std::string, std::string>> pngs_;  // (gauge#version, PNG), newest first
+  std::map<std::string, std::string> pngs_;  // gauge#version: PNG
+  std::atomic<bool> stop_{false};
+  std::thread ahead_;
 };
 
 }  // namespace live

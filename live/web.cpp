@@ -135,6 +135,7 @@ std::shared_ptr<Replay> WebServer::Impl::replay_of(int64_t flight, std::string *
     try {
       replay = options.replay(flight);
       if (!replay) replay_refused = "there is no flight " + std::to_string(flight) + " to replay";
+      else replay->draw_ahead();
     } catch (const std::exception &e) {
       replay_refused = e.what();
     }

@@ -2,14 +2,15 @@
 # The debrief of the whole built-in day, measured (a benchmark, not a test): what writing it adds
 # to tarvox fly, making it again from the logbook (tarvox logbook show N --report: the flight
 # read back, the debrief built, the page written), and the page opening in Chromium from its
-# file until its chart is drawn (the target is under 1 s). Usage: scripts/debrief-bench.sh
-# [--runs N] (builds tarvox first).
+# file until its chart is drawn (the target is under 1 s), and the day as a replay in the
+# cockpit's page: opened, then moved to moments at random (the target is p90 under 150 ms).
+# Usage: scripts/debrief-bench.sh [--runs N] (builds tarvox first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=5
 case "${1:-}" in
   --runs) runs=${2:?--runs needs a number} ;;
-  -h|--help) sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  -h|--help) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   "") ;;
   *) echo "debrief-bench: unknown option $1 (try --help)" >&2; exit 2 ;;
 esac
@@ -44,6 +45,8 @@ timed "tarvox logbook show 1 --report" "$tarvox" logbook show 1 --logbook "$work
 
 if [ -d tests/browser/node_modules/playwright-core ] && [ -x /usr/bin/chromium ]; then
   (cd tests/browser && node debrief-bench.mjs "$work/day.html" "$runs")
+  "$tarvox" fly --quiet --no-progress --journal "$work/day.jsonl" >/dev/null
+  (cd tests/browser && TARVOX="$tarvox" node replay-bench.mjs "$work/day.jsonl" 60)
 else
   echo "the page in Chromium: not measured (scripts/setup.sh installs Chromium and Playwright)"
 fi

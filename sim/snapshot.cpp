@@ -69,8 +69,11 @@ PanelLook look_of(const host::Gauge &gauge) {
   return look;
 }
 
-bool draw_look(const PanelLook &look, const std::string &asset_dir, picture::Raster *out, std::string *error) {
-  std::map<std::string, std::unique_ptr<picture::Font>> fonts;
+bool draw_look(const PanelLook &look, const std::string &asset_dir, picture::Raster *out, std::string *error,
+               DrawCache *cache) {
+  DrawCache own;
+  DrawCache &c = cache ? *cache : own;
+  auto &fonts = c.fonts;
   auto font = [&](const std::string &path) -> const picture::Font * {
     auto it = fonts.find(path);
     if (it != fonts.end()) return it->second.get();
@@ -82,11 +85,19 @@ bool draw_look(const PanelLook &look, const std::string &asset_dir, picture::Ras
   };
   auto bitmap = [&](int id, picture::Raster *r) {
     std::string path = bitmap_path(asset_dir, look.plugin, id);
+    if (cache) {
+      auto it = c.bitmaps.find(path);
+      if (it != c.bitmaps.end()) {
+        *r = it->second;
+        return true;
+      }
+    }
     auto read = picture::read_bmp(path, error);
     if (!read) {
       if (error) *error = path + ": " + *error;
       return false;
     }
+    if (cache) c.bitmaps[path] = *read;
     *r = std::move(*read);
     return true;
   };

@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <map>
+#include <memory>
+
 #include "assets/panelgen/raster.h"
+#include "assets/panelgen/text.h"
 #include "host/host.h"
 
 namespace sim {
@@ -31,7 +35,14 @@ struct PanelLook {
   std::vector<ElementLook> elements;
 };
 PanelLook look_of(const host::Gauge &gauge);
-bool draw_look(const PanelLook &look, const std::string &asset_dir, picture::Raster *out, std::string *error);
+// Bitmaps and fonts read once for many pictures (a replay draws many looks of the same panels).
+// Not for two drawings at once.
+struct DrawCache {
+  std::map<std::string, picture::Raster> bitmaps;
+  std::map<std::string, std::unique_ptr<picture::Font>> fonts;
+};
+bool draw_look(const PanelLook &look, const std::string &asset_dir, picture::Raster *out, std::string *error,
+               DrawCache *cache = nullptr);
 
 // Draws the gauge; on a missing bitmap or font, returns false with the reason in *error.
 bool draw_panel(const host::Gauge &gauge, const std::string &asset_dir, picture::Raster *out, std::string *error);

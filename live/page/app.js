@@ -79,7 +79,8 @@ function toEnd() {
   pane.scrollTop = pane.scrollHeight;
 }
 
-function addLine(text) {
+// `quiet`: one of many added at once; the caller scrolls once after them all.
+function addLine(text, quiet = false) {
   const pane = $('timeline');
   const div = document.createElement('div');
   const who = whoOf(text);
@@ -91,6 +92,7 @@ function addLine(text) {
   filterChip(who, who);
   div.hidden = !lineShown(div);
   pane.appendChild(div);
+  if (quiet) return;
   while (pane.childElementCount > MAX_LINES) pane.firstElementChild.remove();
   if (follow) toEnd();
 }
@@ -103,7 +105,7 @@ function onTimelineScroll() {
 
 // --- the expectations ----------------------------------------------------------------------
 
-function addCheck(text) {
+function addCheck(text, quiet = false) {
   // "  05:00.0  check           passed: expect ...  (builtin.scn:40)"
   const m = /(passed|FAILED): (.*)$/.exec(text);
   if (!m) return;
@@ -112,9 +114,14 @@ function addCheck(text) {
   li.textContent = m[2];
   $('checks').appendChild(li);
   $('checks-pane').hidden = false;
+  if (quiet) return;
+  countChecks();
+  li.scrollIntoView({ block: 'nearest' });
+}
+
+function countChecks() {
   const passed = $('checks').querySelectorAll('.passed').length, failed = $('checks').querySelectorAll('.failed').length;
   $('checks-count').textContent = `${passed} passed` + (failed ? `, ${failed} failed` : '');
-  li.scrollIntoView({ block: 'nearest' });
 }
 
 // --- the voices ----------------------------------------------------------------------------
@@ -811,7 +818,8 @@ const replayState = {
   want: null,        // the moment asked for while another was on its way
   busy: false,
   timer: null,
-  lines: '',         // the timeline's lines shown, as a key
+  lines: [],         // the timeline's lines of the moment shown
+  shownTick: -1,
 };
 
 function showMoment(m) {
@@ -821,18 +829,27 @@ function showMoment(m) {
   slider.max = String(m.end);
   if (document.activeElement !== slider || replayState.playing) slider.value = String(m.tick);
   $('replay-time').textContent = `${m.time} / ${clockText(m.end)}`;
-  const key = m.lines.length + '|' + (m.lines.length ? m.lines[m.lines.length - 1] : '');
-  if (key !== replayState.lines) {
-    replayState.lines = key;
+  // Played on, the lines before are the ones shown: only the new ones are added.
+  const shownLines = replayState.lines;
+  const from = shownLines.length && m.tick >= replayState.shownTick ? m.lines.lastIndexOf(shownLines[shownLines.length - 1]) : -1;
+  const fresh = from >= 0 ? m.lines.slice(from + 1) : m.lines;
+  if (from < 0) {
     $('timeline').textContent = '';
     $('checks').textContent = '';
     $('checks-count').textContent = '';
     $('checks-pane').hidden = true;
-    for (const line of m.lines) {
-      addLine(line);
-      if (whoOf(line) === 'check') addCheck(line);
-    }
   }
+  let checks = 0;
+  for (const line of fresh) {
+    addLine(line, true);
+    if (whoOf(line) === 'check') { addCheck(line, true); checks++; }
+  }
+  const pane = $('timeline');
+  while (pane.childElementCount > MAX_LINES) pane.firstElementChild.remove();
+  if (follow) toEnd();
+  if (checks) { countChecks(); $('checks').lastElementChild.scrollIntoView({ block: 'nearest' }); }
+  replayState.lines = m.lines;
+  replayState.shownTick = m.tick;
   showState(m.state);
   $('status').textContent = replayState.playing ? 'replaying' : 'replay, paused';
   // The voices playing at this moment, while it plays; none while it stands.
