@@ -73,6 +73,13 @@ live::FlightRecord flight(const std::string &title, size_t entries) {
               {"a.scn:3", "expect no sound \"y.wav\"", live::Verdict::Missed, 40, -1, "it happened at 00:02.0"},
               {"a.scn:4", "wait until window \"W\" open max 10s", live::Verdict::GaveUp, 400, -1, "still waiting after 10.0s"}};
   r.steps = {{"Press FP on the bar", 10, 20, 30}, {"Dial up", 40, 50, -1}};
+  // What flies it again: the person's acts of every kind, and the plug-ins' build.
+  r.captain = true;
+  r.build = "fnv1a64:0123456789abcdef";
+  r.acts = {live::press_act("deckbar", 160, 19, false), live::release_act("deckbar", 161, 20, true),
+            live::stop_repeat_act("fopanel"), live::key_act(0x10311, -5, "captain"), live::brake_act(true),
+            live::note_act("speech", "says \"gear down\"", 3, -4)};
+  for (size_t i = 0; i < r.acts.size(); ++i) r.acts[i].tick = static_cast<int64_t>(i) * 7;
   return r;
 }
 
@@ -106,6 +113,15 @@ void expect_same(const live::FlightRecord &a, const live::FlightRecord &b) {
   ASSERT_EQ(a.steps.size(), b.steps.size());
   EXPECT_EQ(a.steps[1].done, b.steps[1].done);
   EXPECT_EQ(a.steps[0].text, b.steps[0].text);
+  EXPECT_EQ(a.captain, b.captain);
+  EXPECT_EQ(a.build, b.build);
+  ASSERT_EQ(a.acts.size(), b.acts.size());
+  for (size_t i = 0; i < a.acts.size(); ++i) {
+    const live::Act &x = a.acts[i], &y = b.acts[i];
+    EXPECT_TRUE(x.op == y.op && x.tick == y.tick && x.gauge == y.gauge && x.x == y.x && x.y == y.y && x.a == y.a &&
+                x.b == y.b && x.name == y.name && x.text == y.text)
+        << "act " << i << ": " << live::op_name(x.op) << " came back as " << live::op_name(y.op);
+  }
 }
 
 TEST(Logbook, AFlightKeptComesBackWholeAndCanBeListedExportedAndDeleted) {
@@ -184,6 +200,10 @@ TEST(Logbook, ALogbookOfTheFirstSchemaOpensAndIsBroughtUpToDate) {
     EXPECT_EQ(r->checks[1].verdict, live::Verdict::Missed);
     EXPECT_EQ(r->checks[1].why, "it did not happen");
     EXPECT_TRUE(r->samples.empty());
+    // Kept before what flies a flight again was: no acts, no build (a replay refuses it).
+    EXPECT_TRUE(r->acts.empty());
+    EXPECT_TRUE(r->build.empty());
+    EXPECT_FALSE(r->captain);
     // ... and new flights go in beside the old.
     Logbook writer(path, Logbook::Access::Write);
     EXPECT_EQ(writer.add(flight("new", 10), {}), 3);

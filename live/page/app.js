@@ -74,9 +74,13 @@ function filterChip(key, label) {
   else $('filters').insertBefore(b, $('filters').querySelector('[data-who="tokens"]'));
 }
 
+// Where the page last scrolled the timeline to itself: a scroll that did not go above it was
+// the page's own (or the pane grew or shrank under it), not the person's.
+let autoScrollTop = 0;
 function toEnd() {
   const pane = $('timeline');
   pane.scrollTop = pane.scrollHeight;
+  autoScrollTop = pane.scrollTop;
 }
 
 // `quiet`: one of many added at once; the caller scrolls once after them all.
@@ -99,6 +103,10 @@ function addLine(text, quiet = false) {
 
 function onTimelineScroll() {
   const pane = $('timeline');
+  if (follow && pane.scrollTop >= autoScrollTop - 1) {
+    if (pane.scrollTop + pane.clientHeight < pane.scrollHeight - 1) toEnd();
+    return;
+  }
   follow = pane.scrollTop + pane.clientHeight >= pane.scrollHeight - 8;
   $('follow').hidden = follow;
 }
@@ -546,6 +554,8 @@ function showGuide(s) {
       : `the seconds read ${String(now).padStart(2, '0')}: ${left} s to go`;
     $('guide-slow').hidden = view.speed <= 1;
   }
+  // Back at the gate, the day's debrief is offered where the guide was.
+  $('guide-debrief').hidden = !g.done || replayMode;
   $('guide-missed').textContent = g.missed || '';
   $('guide-missed').hidden = !g.missed;
   const item = g.item;
@@ -834,6 +844,9 @@ function showMoment(m) {
   const from = shownLines.length && m.tick >= replayState.shownTick ? m.lines.lastIndexOf(shownLines[shownLines.length - 1]) : -1;
   const fresh = from >= 0 ? m.lines.slice(from + 1) : m.lines;
   if (from < 0) {
+    // A moment moved to shows its latest lines.
+    follow = true;
+    $('follow').hidden = true;
     $('timeline').textContent = '';
     $('checks').textContent = '';
     $('checks-count').textContent = '';

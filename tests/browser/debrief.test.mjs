@@ -242,6 +242,10 @@ test('the live cockpit: its Debrief link opens the flight so far; its Logbook, a
         panel: document.querySelector('.gauge[data-gauge="deckbar"] img').getAttribute('src'),
         last: [...document.querySelectorAll('#timeline .line')].pop().textContent,
         checks: document.querySelectorAll('#checks li').length,
+        atEnd: (() => {
+          const p = document.getElementById('timeline');
+          return p.scrollTop + p.clientHeight >= p.scrollHeight - 2 && document.getElementById('follow').hidden;
+        })(),
       }));
     };
     const first = await shown(at);
@@ -251,6 +255,7 @@ test('the live cockpit: its Debrief link opens the flight so far; its Logbook, a
     assert.equal(first.panel, `/api/replay/panel/deckbar.png?flight=1&v=${then.state.windows[0].gauges[0].v}`);
     assert.equal(first.last, then.lines[then.lines.length - 1]);
     assert.match(first.last, /captain\s+key DIAL_UP/, 'the dial step clicked is the last line');
+    assert.ok(first.atEnd, 'the timeline shows its latest lines');
 
     // The slider moved to a later moment: the dial, the panel's picture and the checks then.
     const later = Math.min(then.end, at + 8 * 18);

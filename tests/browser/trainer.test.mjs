@@ -182,6 +182,9 @@ test('flown by clicks from the gate to the gate: the takeoff callouts, the appro
     assert.ok(said.includes(step), `the guide said "${step}"`);
   await page.waitForFunction(() => document.body.dataset.guide === 'done', null, { timeout: 60000 });
   assert.match(await page.locator('#guide-text').innerText(), /^The day is flown/);
+  // At the gate the day's debrief is offered where the guide was.
+  assert.equal(await page.locator('#guide-debrief').isVisible(), true);
+  assert.equal(await page.locator('#guide-debrief').getAttribute('href'), '/debrief');
   text = await timeline();
   for (const voice of ['shutdown\\1.wav', 'shutdown\\8.wav']) assert.ok(text.includes('says ' + voice), `heard ${voice}`);
   assert.equal(await page.locator('#ac-brake').innerText(), 'set');
