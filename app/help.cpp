@@ -66,6 +66,8 @@ Serve options:
                       page then answers to ADDR and the names given with --name
   --name HOST         another host name the page may be opened by (with --listen)
   --pause             start paused
+  --captain           fly the scenario given with you as its captain: each of its clicks,
+                      dial steps and windows waits for you, and the guide says it
   --speed X           X simulator seconds to a second (default 1: the simulator's pace)
   --log               keep each flight whose lines are all flown in the logbook; any flight
                       kept can be replayed in the page (its debrief's markers and the

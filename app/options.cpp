@@ -50,6 +50,7 @@ Args parse_args(int argc, char **argv) {
     else if (o == "--logbook") a.logbook = value(o);
     else if (o == "--replay") a.replay = value(o);
     else if (o == "--log") a.log = true;
+    else if (o == "--captain") a.captain = true;
     else if (o == "--no-sim-root") a.no_sim_root = true;
     else if (o == "--quiet" || o == "-q") a.quiet = true;
     else if (o == "--all") a.all = true;

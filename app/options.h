@@ -23,6 +23,7 @@ struct Args {
   std::string report, logbook;  // the debrief page to write; the logbook file (default: the user's)
   std::string replay;           // serve: a journal file (tarvox fly --journal) to replay
   bool log = false;             // keep the flight in the logbook
+  bool captain = false;         // serve: the scenario given is flown with the person as its captain
   bool quiet = false, all = false, realtime = false, no_progress = false, print_builtin = false;
   bool no_sim_root = false;
   double speed = 1.0;

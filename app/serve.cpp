@@ -47,9 +47,11 @@ int serve(const Args &a) {
   // built-in day with the person as captain or flown by its own lines, and the project's
   // scenario files.
   using Choice = live::FlightChoice;
+  if (a.captain && a.positional.empty()) throw UsageError("--captain goes with a scenario file");
   if (!a.positional.empty()) {
     std::string file = a.positional[0];
-    lo.flights.push_back({Choice::Lines, "Scenario " + fs::path(file).filename().string(),
+    lo.flights.push_back({a.captain ? Choice::Captain : Choice::Lines,
+                          "Scenario " + fs::path(file).filename().string() + (a.captain ? ", you as captain" : ""),
                           [file] { return load_scenario(file); }});
   }
   lo.flights.push_back({Choice::Gate, "By hand at the gate",

@@ -67,17 +67,20 @@ Replay::Replay(const FlightRecord &record, const sim::Scenario &lines, const sim
   run.realtime = false;
   run.progress = false;
   run.stop_at = -1;
-  sim::Runner runner(lines, run);
+  // All that the host's journal and hooks reach is made before the runner, so it outlives the
+  // host: a host taken down plays its last entries (sounds stopped) into them.
   std::unique_ptr<Trainer> trainer;
+  int64_t line_tick = 0;
+  sim::Timeline timeline(phrases, sim::TimelineOptions{}, [&](const std::string &line) {
+    lines_.emplace_back(line_tick, line);
+  });
+  sim::VoiceTracker tracker;
+  sim::Runner runner(lines, run);
   if (record.captain) {
     trainer = std::make_unique<Trainer>(lines, &phrases);
     runner.person_takes = [&](const sim::Line &line, int64_t due) { return trainer->comes_up(line, due, runner.host()); };
     runner.person_done = [&](const sim::Line &line) { return trainer->done(line, runner.host()); };
   }
-  sim::Timeline timeline(phrases, sim::TimelineOptions{}, [&](const std::string &line) {
-    lines_.emplace_back(runner.host().tick(), line);
-  });
-  sim::VoiceTracker tracker;
   auto voice = [&](size_t span) {
     const sim::VoiceSpan &v = tracker.spans()[span];
     return "\"t\":\"voice\",\"id\":" + std::to_string(span) + ",\"tick\":" + std::to_string(v.start) +
@@ -86,6 +89,7 @@ Replay::Replay(const FlightRecord &record, const sim::Scenario &lines, const sim
   };
   runner.on_host = [&](host::Host &h) {
     h.journal().subscribe([&](const host::Entry &e) {
+      line_tick = e.tick;
       timeline.add(e);
       for (const auto &c : tracker.feed(e)) {
         if (c.started) {
@@ -99,6 +103,7 @@ Replay::Replay(const FlightRecord &record, const sim::Scenario &lines, const sim
     });
   };
   runner.on_outcome = [&](const sim::Outcome &o) {
+    line_tick = o.tick;
     timeline.say(o.tick, "check", (o.passed ? "passed: " : "FAILED: ") + o.what + "  (" + o.where + ")" +
                                       (o.why.empty() ? "" : ": " + o.why));
   };
@@ -139,6 +144,7 @@ Replay::Replay(const FlightRecord &record, const sim::Scenario &lines, const sim
   } catch (const std::exception &e) {
     status = std::string("stopped: ") + e.what();
     if (trainer) trainer->stop(e.what());
+    line_tick = runner.host().tick();
     timeline.say(runner.host().tick(), "scenario", status);
   }
   host::Host &h = runner.host();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <regex>
 #include <sstream>
@@ -32,9 +33,12 @@ const char kSteps[] =
     "at 0:08 dial up\n"
     "run 3s\n";
 
+// With this build's voice pack where it is made: voices of their own lengths, and a host that
+// stops them as it is taken down.
 sim::RunOptions host_options() {
   sim::RunOptions o;
-  o.host.sim_root = "";
+  const std::string root = TARVOX_BINARY_DIR "/simroot";
+  o.host.sim_root = std::filesystem::is_directory(root + "/sound") ? root : "";
   return o;
 }
 

@@ -338,3 +338,106 @@ test('a journal file replayed: the built-in day at its middle, as tarvox fly fle
     assert.equal(await serve.stop(), 0);
   }
 });
+
+test('flown as captain, a step late and one not done: the debrief names them; kept, replayed after a restart', async () => {
+  const scenario = path.join(here, '..', 'debrief', 'captain_steps.scn');
+  const logbook = path.join(work, 'captain.sqlite');
+  let serve = await startServe([scenario, '--captain', '--speed', '6', '--pause', '--logbook', logbook]);
+  const live = await launchChromium({ viewport: { width: 1366, height: 800 } });
+  try {
+    const page = await live.browser.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    await page.goto(serve.url);
+    const tick = () => page.evaluate(() => Number(document.body.dataset.tick));
+    // Started paused: the flight goes once the page is there.
+    await page.waitForFunction(() => document.getElementById('pause').textContent === 'Go on', null, { timeout: 20000 });
+    await page.locator('#pause').click();
+    const until = async (t) => page.waitForFunction((x) => Number(document.body.dataset.tick) >= x, t, { timeout: 60000 });
+    // The first step, the checklist's button at 0:02, done at 0:14: late.
+    await page.waitForFunction(() => document.body.dataset.guide === 'now', null, { timeout: 60000 });
+    assert.match(await page.locator('#guide-text').innerText(), /Press PF on the control bar/);
+    await until(14 * 18);
+    // (Forced: the glowing spot never holds still long enough for the pointer's wait.)
+    await page.locator('.gauge[data-gauge="deckbar"] .spot[data-spot="PF"]').click({ force: true });
+    const pressedAt = await tick();
+    // The second, the dial at 0:06, not done yet at 0:18: the debrief of the flight so far has
+    // it missed.
+    await until(18 * 18);
+    const debrief = await live.browser.newPage();
+    await debrief.goto(serve.url + 'debrief');
+    await debrief.waitForFunction(() => document.body.dataset.drawn === 'yes', null, { timeout: 20000 });
+    const cards = async (p) => p.evaluate(() => Object.fromEntries([...document.querySelectorAll('#summary .card')]
+      .map((c) => [c.querySelector('b').innerText.toLowerCase(), c.querySelector('span').innerText])));
+    let counts = await cards(debrief);
+    assert.equal(counts['steps on time'], '0 of 2');
+    assert.equal(counts['steps late'], '1');
+    assert.equal(counts['steps missed'], '1');
+    const steps = await debrief.locator('#steps tbody tr').evaluateAll((trs) => trs.map((tr) =>
+      [...tr.querySelectorAll('td')].map((td) => td.innerText)));
+    assert.deepEqual(steps.map((r) => [r[0], r[1], r[2]]), [
+      ['0:06', 'at 0:06 dial up', 'never'],
+      ['0:02', 'at 0:02 click deckbar PF', steps[1][2]],
+    ]);
+    const took = Number(steps[1][3].replace(' s', ''));
+    assert.ok(took > 10 && took < 40, `the press took ${steps[1][3]}: late, past the 10 s the day allows`);
+    const chart = await debrief.evaluate(() => window.debrief.chart.data.datasets.find((d) => d.label === "captain's actions").data.length);
+    assert.ok(chart >= 1, 'the press is on the chart');
+    await debrief.close();
+
+    // The rest done: the dial twice as the guide asks; the flight is kept.
+    for (let i = 0; i < 2; i++) {
+      await page.waitForFunction(() => document.body.dataset.guide === 'now' && /dial/i.test(document.getElementById('guide-text').innerText),
+        null, { timeout: 60000 });
+      const lines = await page.locator('#timeline .line.captain').count();
+      await page.locator('#dial-up').click({ force: true });
+      await page.waitForFunction((n) => document.querySelectorAll('#timeline .line.captain').length > n, lines, { timeout: 20000 });
+    }
+    await page.waitForFunction(() => /kept in the logbook as flight 1/.test(document.getElementById('timeline').innerText), null, { timeout: 60000 });
+    assert.equal(await serve.stop(), 0);
+
+    // After a restart: the logbook lists it, its debrief opens, and its replay.
+    serve = await startServe(['--logbook', logbook]);
+    await page.goto(serve.url + 'logbook/1');
+    await page.waitForFunction(() => document.body.dataset.drawn === 'yes', null, { timeout: 20000 });
+    counts = await cards(page);
+    // Both done in the end: the first late, the others late or not as the dial was reached.
+    assert.equal(counts['steps missed'], '0', JSON.stringify(counts));
+    assert.match(counts['steps late'], /^[23]$/, JSON.stringify(counts));
+    await page.locator('#replay').click();
+    await page.waitForURL(/\/replay\?flight=1$/);
+    await page.waitForFunction(() => document.body.dataset.replayTick !== undefined, null, { timeout: 60000 });
+    assert.equal(await page.evaluate(() => document.body.dataset.replayTick), '0', await page.locator('#replay-why').innerText());
+    const moment = async (t) => JSON.parse((await request(serve.port, 'GET', `/api/replay/at?flight=1&tick=${t}`)).body);
+    const go = async (t) => {
+      await page.locator('#replay-slider').evaluate((el, v) => {
+        el.value = String(v);
+        el.dispatchEvent(new Event('input', { bubbles: true }));
+      }, t);
+      await page.waitForFunction((x) => document.body.dataset.replayTick === String(x) &&
+        [...document.querySelectorAll('.gauge img')].every((i) => i.complete && i.naturalWidth > 0), t);
+      return page.evaluate(() => ({
+        panel: document.querySelector('.gauge[data-gauge="deckbar"] img').getAttribute('src'),
+        guide: document.getElementById('guide-text').innerText,
+        dial: document.getElementById('dial-value').textContent,
+      }));
+    };
+    // Just before the person's press and just after: the bar's picture changes with it, and
+    // the guide says what it said then.
+    const before = await go(pressedAt - 18);
+    const after = await go(pressedAt + 18);
+    const [b, a] = [await moment(pressedAt - 18), await moment(pressedAt + 18)];
+    assert.equal(before.panel, `/api/replay/panel/deckbar.png?flight=1&v=${b.state.windows[0].gauges[0].v}`);
+    assert.equal(after.panel, `/api/replay/panel/deckbar.png?flight=1&v=${a.state.windows[0].gauges[0].v}`);
+    assert.notEqual(before.panel, after.panel, 'the checklist came up with the press');
+    assert.match(before.guide, /Press PF on the control bar/);
+    assert.equal(before.guide, b.state.guide.text);
+    assert.equal(after.guide, a.state.guide.text);
+    const end = await go(a.end);
+    assert.notEqual(end.dial, before.dial, 'the dial was turned');
+    assert.deepEqual(errors, []);
+  } finally {
+    await live.close();
+    assert.equal(await serve.stop(), 0);
+  }
+});
