@@ -35,6 +35,12 @@ Usage:
   tarvox logbook export [N...] [-o FILE]
                                         flights as JSON Lines, one a line (default: all)
   tarvox logbook delete N               forget a flight
+  tarvox replay-fly N --logbook FILE -o OUT
+  tarvox replay-fly [SCENARIO] --replay JOURNAL -o OUT
+                                        fly a kept flight (or a journal file) again and
+                                        write its moments for the cockpit's replay (what
+                                        tarvox serve runs; exit 4 when it cannot be replayed,
+                                        the reason on stderr)
   tarvox help                           this text
 
 Fly options:
