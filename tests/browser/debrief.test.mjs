@@ -441,3 +441,54 @@ test('flown as captain, a step late and one not done: the debrief names them; ke
     assert.equal(await serve.stop(), 0);
   }
 });
+
+test('tarvox serve killed by its pid while it keeps a flight: the earlier flight whole, the cut one absent, the logbook sound', async () => {
+  const logbook = path.join(work, 'killed.sqlite');
+  const wal = logbook + '-wal';
+  const scenario = path.join(here, '..', 'debrief', 'late_and_missed.scn');
+  const cli = (...args) => spawnSync(tarvox, ['logbook', ...args, '--logbook', logbook], { encoding: 'utf8', timeout: 120000 });
+  // Flight 1, kept whole by a server stopped in order.
+  let serve = await startServe([scenario, '--speed', '50', '--logbook', logbook]);
+  for (const give = Date.now() + 60000; !/^\s*1\s/m.test(cli('list').stdout);) {
+    assert.ok(Date.now() < give, 'flight 1 was never kept');
+    await sleep(100);
+  }
+  assert.equal(await serve.stop(), 0);
+  const before = cli('export', '1').stdout;
+  assert.ok(before.length > 1000);
+  assert.ok(!fs.existsSync(wal), 'a logbook closed in order leaves no write-ahead log');
+  // The whole built-in day by its own lines, fast: when its record starts going in (the
+  // write-ahead log appears), the server is killed.
+  serve = await startServe(['builtin', '--speed', '1000', '--logbook', logbook]);
+  let cutAt = -1;
+  for (const give = Date.now() + 300000; cutAt < 0;) {
+    assert.ok(Date.now() < give, 'the day was never kept');
+    if (fs.existsSync(wal) && fs.statSync(wal).size > 0) {
+      serve.child.kill('SIGKILL');
+      cutAt = fs.statSync(wal).size;
+    } else {
+      await new Promise((ok) => setImmediate(ok));
+    }
+  }
+  await new Promise((ok) => (serve.child.exitCode !== null || serve.child.signalCode ? ok() : serve.child.once('exit', ok)));
+  assert.equal(serve.child.signalCode, 'SIGKILL');
+  // Opened again: flight 1 as it was; the day's flight not there, or there whole.
+  const list = cli('list');
+  assert.equal(list.status, 0, list.stderr);
+  assert.equal(cli('export', '1').stdout, before);
+  if (/^\s*2\s/m.test(list.stdout)) {
+    const day = JSON.parse(cli('export', '2').stdout);
+    assert.ok(day.journal.length > 10000 && day.profile.length > 1000, 'kept, the day is whole');
+  }
+  assert.ok(cutAt > 0);
+  // And the logbook takes the next flight.
+  serve = await startServe([scenario, '--speed', '50', '--logbook', logbook]);
+  const kept = (out) => (out.match(/^\s*\d+\s/mg) || []).length;
+  const had = kept(cli('list').stdout);
+  for (const give = Date.now() + 60000; kept(cli('list').stdout) <= had;) {
+    assert.ok(Date.now() < give, 'no flight kept after the kill');
+    await sleep(100);
+  }
+  assert.equal(await serve.stop(), 0);
+  assert.equal(cli('list').status, 0);
+});
