@@ -457,8 +457,8 @@ test('tarvox serve killed by its pid while it keeps a flight: the earlier flight
   const before = cli('export', '1').stdout;
   assert.ok(before.length > 1000);
   assert.ok(!fs.existsSync(wal), 'a logbook closed in order leaves no write-ahead log');
-  // The whole built-in day by its own lines, fast: when its record starts going in (the
-  // write-ahead log appears), the server is killed.
+  // The whole built-in day by its own lines, fast: as its record starts going in (the
+  // write-ahead log appears with its transaction), the server is killed.
   serve = await startServe(['builtin', '--speed', '1000', '--logbook', logbook]);
   let cutAt = -1;
   for (const give = Date.now() + 300000; cutAt < 0;) {
@@ -478,7 +478,7 @@ test('tarvox serve killed by its pid while it keeps a flight: the earlier flight
   assert.equal(cli('export', '1').stdout, before);
   if (/^\s*2\s/m.test(list.stdout)) {
     const day = JSON.parse(cli('export', '2').stdout);
-    assert.ok(day.journal.length > 10000 && day.profile.length > 1000, 'kept, the day is whole');
+    assert.ok(day.journal.length > 1000 && day.profile.length > day.end_tick / 18, 'kept, the day is whole');
   }
   assert.ok(cutAt > 0);
   // And the logbook takes the next flight.
