@@ -150,16 +150,35 @@ std::vector<int16_t> to_listen_rate(const std::vector<float> &samples, int rate,
   }
   const double step = static_cast<double>(rate) / kListenRate;
   const size_t n = in.empty() ? 0 : static_cast<size_t>(static_cast<double>(in.size()) / step);
-  std::vector<int16_t> out(n);
-  uint32_t state = seed ? seed : 1;
+  std::vector<double> up(n);
   for (size_t i = 0; i < n; ++i) {
     double pos = static_cast<double>(i) * step;
     size_t k = static_cast<size_t>(pos);
     double f = pos - static_cast<double>(k);
-    double v = in[k] * (1 - f) + (k + 1 < in.size() ? in[k + 1] : 0.0f) * f;
+    up[i] = in[k] * (1 - f) + (k + 1 < in.size() ? in[k + 1] : 0.0f) * f;
+  }
+  if (rate < kListenRate) {
+    // The linear steps up from a lower rate leave images of its band above its half (8 kHz
+    // audio would come with a ghost of its speech from 4 to 8 kHz): the same low-pass sections,
+    // at 0.45 of the old rate, after them.
+    const double pi = 3.14159265358979323846;
+    const double w = 2 * pi * 0.45 * rate / kListenRate, alpha = std::sin(w) / (2 * 0.707), c = std::cos(w);
+    const double a0 = 1 + alpha, b0 = (1 - c) / 2 / a0, b1 = (1 - c) / a0, a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
+    for (int pass = 0; pass < 2; ++pass) {
+      double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+      for (auto &v : up) {
+        double y = b0 * v + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1, x1 = v, y2 = y1, y1 = y;
+        v = y;
+      }
+    }
+  }
+  std::vector<int16_t> out(n);
+  uint32_t state = seed ? seed : 1;
+  for (size_t i = 0; i < n; ++i) {
     state ^= state << 13, state ^= state >> 17, state ^= state << 5;
     double dither = (static_cast<double>(state) / 4294967296.0 - 0.5) * 8.0;  // about -42 dB below a quiet voice
-    double s = std::round(v * 32767.0 + dither);
+    double s = std::round(up[i] * 32767.0 + dither);
     out[i] = static_cast<int16_t>(std::fmax(-32768.0, std::fmin(32767.0, s)));
   }
   return out;
