@@ -8,7 +8,7 @@
 // that lie next to a command or are its opposite (run_conditions).
 //
 //   commandcheck PHRASES.tsv [--jobs N] [--snr DB] [--show] [--scores FILE] [--others-from 0-9]
-//                [--conditions] [--try FILLERS:WIP:LW:BESIDE_MS:FILLER_MS:FILLER_WEIGHT,...]
+//                [--conditions | --condition NAME] [--try FILLERS:WIP:LW:BESIDE_MS:FILLER_MS:FILLER_WEIGHT:NEIGHBOURS:NOISE_FLOOR:NARROW_FILLER_WEIGHT:LEVEL_PEAK:DENOISE,...]
 //
 // --scores writes one line per utterance heard (the setting tried, command or other, the
 // outcome, voice, pace, quiet or noise, the words said and heard, the speech beside the
@@ -287,7 +287,14 @@ std::vector<int16_t> as_heard(voicegen::Samples s, uint32_t seed) {
 }
 
 int run_conditions(const std::vector<voicegen::Phrase> &phrases, const std::vector<std::string> &others, int jobs,
-                   bool show, const std::vector<speech::GrammarTuning> &tunings, FILE *scores) {
+                   bool show, const std::vector<speech::GrammarTuning> &tunings, FILE *scores, const std::string &only_name) {
+  int only = -1;  // one condition alone (its name as printed), or all
+  for (int c = 0; c < kConds; ++c)
+    if (only_name == kCondNames[c]) only = c;
+  if (!only_name.empty() && only < 0) {
+    std::fprintf(stderr, "commandcheck: no condition \"%s\"\n", only_name.c_str());
+    return 2;
+  }
   const auto &commands = speech::spoken_commands();
   // What is spoken: each command in each voice, each neighbour phrase in each voice, the
   // sentences in the unshifted voices, and crew lines for the babble (lines 3, 13, 23 ... of
@@ -365,19 +372,23 @@ int run_conditions(const std::vector<voicegen::Phrase> &phrases, const std::vect
     std::map<std::pair<size_t, int>, Tally> tally;
     std::map<std::string, std::pair<int, int>> single;  // one-word command: right, of
     std::map<int, std::array<int, 3>> neighbours;       // condition: taken, taken as the opposite, of
+    std::map<int, std::pair<int, int>> flagged;         // condition: said to be narrowband, of
     int sentences = 0, taken = 0, noise_taken = 0, noise_tries = 0;
+    std::pair<int, int> narrow_sentences;  // through 8 kHz: taken, of
     std::vector<double> times;
     for (size_t i = 0; i < items.size(); ++i) {
       const Item &it = items[i];
       if (it.kind == 3) continue;
       const CondVoice &voice = kCondVoices[it.voice];
       for (int c = 0; c < kConds; ++c) {
-        if (it.kind == 2 && c != Quiet) continue;
-        if (it.kind == 1 && c != Quiet && c != Drone20 && c != Babble20) continue;
+        if (only >= 0 && c != only) continue;
+        if (it.kind == 2 && c != Quiet && c != Narrow) continue;
+        if (it.kind == 1 && c != Quiet && c != Drone20 && c != Babble20 && c != Narrow) continue;
         if (voice.shifted && c != Quiet && c != Narrow) continue;
         const auto heard_pcm = in_condition(pcm[i], static_cast<Cond>(c), babble, static_cast<uint32_t>(7919 * (i + 1) + c));
         const speech::Understood u = ear->hear(heard_pcm);
         times.push_back(u.seconds * 1000);
+        flagged[c].first += u.narrowband, ++flagged[c].second;
         const char *outcome = "";
         if (it.kind == 0) {
           const auto &meant = commands[it.index];
@@ -407,22 +418,22 @@ int run_conditions(const std::vector<voicegen::Phrase> &phrases, const std::vect
             std::printf("%s, %s: \"%s\" taken for \"%s\"%s\n", voice.name, kCondNames[c], it.words.c_str(),
                         u.command->words, is_opposite ? " (the opposite)" : "");
         } else {
-          ++sentences;
-          taken += u.command != nullptr;
+          if (c == Narrow) narrow_sentences.first += u.command != nullptr, ++narrow_sentences.second;
+          else ++sentences, taken += u.command != nullptr;
           outcome = u.command ? "taken" : "refused";
           if (show && u.command)
             std::printf("%s: \"%s\" taken for \"%s\", %d ms beside it\n", voice.name, it.words.c_str(), u.heard.c_str(),
                         u.beside_ms);
         }
         if (scores)
-          std::fprintf(scores, "%zu\t%s\t%s\t%s\t%s\t%s\t%s\t%d\t%.1f\n", tried + 1,
+          std::fprintf(scores, "%zu\t%s\t%s\t%s\t%s\t%s\t%s\t%d\t%.1f\t%.1f\n", tried + 1,
                        it.kind == 0 ? "command" : it.kind == 1 ? "neighbour" : "other", outcome, voice.name,
-                       kCondNames[c], it.words.c_str(), u.heard.c_str(), u.beside_ms, u.seconds * 1000.0);
+                       kCondNames[c], it.words.c_str(), u.heard.c_str(), u.beside_ms, u.seconds * 1000.0, u.high_band_db);
       }
     }
     // Noise alone: drone and babble with nothing said, at the level they have under a command at
     // 10 dB (scaled against a command of the first voice).
-    for (int k = 0; k < 20; ++k) {
+    for (int k = 0; k < (only < 0 ? 20 : 0); ++k) {
       std::vector<int16_t> ref = pcm[static_cast<size_t>(k) % commands.size()];
       std::vector<int16_t> silent(ref.size() + 16000, 0);
       auto noisy = in_condition(ref, k % 2 ? Drone10 : Babble10, babble, static_cast<uint32_t>(31 * k + 1));
@@ -466,8 +477,11 @@ int run_conditions(const std::vector<voicegen::Phrase> &phrases, const std::vect
                 std::size(kNeighbours));
     for (const auto &[c, a] : neighbours)
       std::printf("| %s | %d of %d | **%d** |\n", kCondNames[c], a[0], a[2], a[1]);
-    std::printf("\nsentences that are no command: %d of %d taken (%s); noise alone: %d of %d taken\n", taken, sentences,
-                percent(taken, sentences).c_str(), noise_taken, noise_tries);
+    std::printf("\n| condition | heard as telephone-quality sound |\n|---|---|\n");
+    for (const auto &[c, f] : flagged) std::printf("| %s | %d of %d |\n", kCondNames[c], f.first, f.second);
+    std::printf("\nsentences that are no command: %d of %d taken (%s), through 8 kHz %d of %d; noise alone: %d of %d taken\n",
+                taken, sentences, percent(taken, sentences).c_str(), narrow_sentences.first, narrow_sentences.second,
+                noise_taken, noise_tries);
     std::sort(times.begin(), times.end());
     if (!times.empty())
       std::printf("processor time per utterance: median %.1f ms, 95th percentile %.1f ms\n", times[times.size() / 2],
@@ -479,11 +493,13 @@ int run_conditions(const std::vector<voicegen::Phrase> &phrases, const std::vect
 }  // namespace
 
 int main(int argc, char **argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it is printed, also into a file
   std::string catalogue_path;
   int jobs = 2;
   double snr = 20;
   bool show = false;
   bool conditions = false;  // the voices, noises, channels and levels of run_conditions
+  std::string only_condition;  // --condition NAME: that one alone
   size_t others_from = 0;
   std::string scores_path;  // one line per utterance heard: what it was, what was heard, its scores
   std::vector<speech::GrammarTuning> tunings;
@@ -493,10 +509,12 @@ int main(int argc, char **argv) {
     else if (a == "--snr" && i + 1 < argc) snr = std::atof(argv[++i]);
     else if (a == "--show") show = true;
     else if (a == "--conditions") conditions = true;
+    else if (a == "--condition" && i + 1 < argc) conditions = true, only_condition = argv[++i];
     else if (a == "--scores" && i + 1 < argc) scores_path = argv[++i];
     else if (a == "--others-from" && i + 1 < argc) others_from = static_cast<size_t>(std::clamp(std::atoi(argv[++i]), 0, 9));
     else if (a == "--try" && i + 1 < argc) {
-      // FILLERS[:WIP[:LW[:BESIDE_MS[:FILLER_MS[:FILLER_WEIGHT]]]]],...: the ear tuned several
+      // FILLERS[:WIP[:LW[:BESIDE_MS[:FILLER_MS[:FILLER_WEIGHT[:NEIGHBOURS[:NOISE_FLOOR[:NARROW_FILLER_WEIGHT[:LEVEL_PEAK[:DENOISE]]]]]]]]]],
+      // ... (NEIGHBOURS and NOISE_FLOOR 0 or 1): the ear tuned several
       // ways, on the same speech (a field left out keeps its setting)
       std::stringstream list(argv[++i]);
       for (std::string one; std::getline(list, one, ',');) {
@@ -509,6 +527,11 @@ int main(int argc, char **argv) {
         if (std::getline(fields, f, ':') && !f.empty()) t.beside_ms = std::atoi(f.c_str());
         if (std::getline(fields, f, ':') && !f.empty()) t.beside_filler_ms = std::atoi(f.c_str());
         if (std::getline(fields, f, ':') && !f.empty()) t.filler_weight = std::atof(f.c_str());
+        if (std::getline(fields, f, ':') && !f.empty()) t.neighbours = f != "0";
+        if (std::getline(fields, f, ':') && !f.empty()) t.noise_floor = f != "0";
+        if (std::getline(fields, f, ':') && !f.empty()) t.narrowband_filler_weight = std::atof(f.c_str());
+        if (std::getline(fields, f, ':') && !f.empty()) t.level_peak = std::atof(f.c_str());
+        if (std::getline(fields, f, ':') && !f.empty()) t.denoise = f != "0";
         tunings.push_back(t);
       }
     }
@@ -517,7 +540,7 @@ int main(int argc, char **argv) {
   if (tunings.empty()) tunings.push_back({});
   if (catalogue_path.empty()) {
     std::fputs("usage: commandcheck PHRASES.tsv [--jobs N] [--snr DB] [--show] [--scores FILE] [--others-from 0-9]\n"
-               "                    [--try FILLERS:WIP:LW:BESIDE_MS:FILLER_MS:FILLER_WEIGHT,...]\n",
+               "                    [--try FILLERS:WIP:LW:BESIDE_MS:FILLER_MS:FILLER_WEIGHT:NEIGHBOURS:NOISE_FLOOR:NARROW_FILLER_WEIGHT:LEVEL_PEAK:DENOISE,...]\n",
                stderr);
     return 2;
   }
@@ -551,7 +574,7 @@ int main(int argc, char **argv) {
 
   if (conditions) {
     FILE *scores = scores_path.empty() ? nullptr : std::fopen(scores_path.c_str(), "w");
-    const int status = run_conditions(phrases, others, jobs, show, tunings, scores);
+    const int status = run_conditions(phrases, others, jobs, show, tunings, scores, only_condition);
     if (scores) std::fclose(scores);
     return status;
   }

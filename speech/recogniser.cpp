@@ -159,19 +159,28 @@ std::vector<int16_t> to_listen_rate(const std::vector<float> &samples, int rate,
   }
   if (rate < kListenRate) {
     // The linear steps up from a lower rate leave images of its band above its half (8 kHz
-    // audio would come with a ghost of its speech from 4 to 8 kHz): the same low-pass sections,
-    // at 0.45 of the old rate, after them.
-    const double pi = 3.14159265358979323846;
-    const double w = 2 * pi * 0.45 * rate / kListenRate, alpha = std::sin(w) / (2 * 0.707), c = std::cos(w);
-    const double a0 = 1 + alpha, b0 = (1 - c) / 2 / a0, b1 = (1 - c) / a0, a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
-    for (int pass = 0; pass < 2; ++pass) {
-      double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-      for (auto &v : up) {
-        double y = b0 * v + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1, x1 = v, y2 = y1, y1 = y;
-        v = y;
-      }
+    // audio would come with a ghost of its speech from 4 to 8 kHz): a windowed-sinc low-pass at
+    // 0.47 of the old rate, steep enough that the band above stays empty, after them.
+    constexpr int kTaps = 95;
+    const double pi = 3.14159265358979323846, fc = 0.47 * rate / kListenRate;
+    std::vector<double> h(kTaps);
+    double sum = 0;
+    for (int k = 0; k < kTaps; ++k) {
+      const int m = k - kTaps / 2;
+      h[static_cast<size_t>(k)] = (m == 0 ? 2 * fc : std::sin(2 * pi * fc * m) / (pi * m)) *
+                                  (0.42 - 0.5 * std::cos(2 * pi * k / (kTaps - 1)) + 0.08 * std::cos(4 * pi * k / (kTaps - 1)));
+      sum += h[static_cast<size_t>(k)];
     }
+    std::vector<double> low(n);
+    for (size_t i = 0; i < n; ++i) {
+      double acc = 0;
+      for (int k = 0; k < kTaps; ++k) {
+        const long j = static_cast<long>(i) + k - kTaps / 2;
+        if (j >= 0 && j < static_cast<long>(n)) acc += h[static_cast<size_t>(k)] * up[static_cast<size_t>(j)];
+      }
+      low[i] = acc / sum;
+    }
+    up.swap(low);
   }
   std::vector<int16_t> out(n);
   uint32_t state = seed ? seed : 1;
