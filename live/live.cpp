@@ -386,7 +386,7 @@ void LiveFlight::take_inputs() {
       case Input::Speech: {
         // The captain's spoken command: a line in the timeline, then the click or dial step
         // it stands for, taken as the page's own would be.
-        std::vector<Input> acts = speech_inputs(h, in.said);
+        std::vector<Input> acts = speech_inputs(h, in.said, in.narrowband);
         batch.insert(batch.begin() + static_cast<long>(i) + 1, acts.begin(), acts.end());
         break;
       }

@@ -8,7 +8,15 @@ namespace live {
 // The live flight speaks the flight runner's words: its scenario lines, conditions and timeline.
 using namespace sim;
 
-std::vector<Input> speech_inputs(host::Host &h, const speech::SpokenCommand *said) {
+std::vector<Input> speech_inputs(host::Host &h, const speech::SpokenCommand *said, bool narrowband) {
+  // A headset or phone line at 8 kHz is heard worse; the captain is told once in the flight.
+  static const std::string kNarrowband = "your microphone sends telephone-quality sound";
+  if (narrowband && h.journal()
+                        .where([](const host::Entry &e) {
+                          return e.kind == host::Kind::Note && e.actor == "captain" && e.text == kNarrowband;
+                        })
+                        .empty())
+    h.journal().add({h.tick(), host::Kind::Note, "captain", "microphone", kNarrowband});
   h.journal().add({h.tick(), host::Kind::Note, "captain", "speech", speech::said_text(said)});
   if (!said) return {};
   Input in;

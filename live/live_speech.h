@@ -11,6 +11,7 @@ namespace live {
 
 // Writes `captain says "gear down"` (or `not understood`) in the journal and returns the press
 // and release on the command's spot (nothing when its panel is not loaded) or the dial step.
-std::vector<Input> speech_inputs(host::Host &h, const speech::SpokenCommand *said);
+// `narrowband`: the sound had nothing above 4 kHz, which the timeline says once in a flight.
+std::vector<Input> speech_inputs(host::Host &h, const speech::SpokenCommand *said, bool narrowband = false);
 
 }  // namespace live
