@@ -90,7 +90,51 @@ void raise_level(std::vector<int16_t> &pcm, double peak) {
   std::nth_element(size.begin(), size.begin() + static_cast<long>(at), size.end());
   const double gain = std::min({31.6, floor_gain, peak * 32767 / std::max(1, size[at])});
   if (gain <= 1.05) return;
-  for (auto &v : pcm) v = static_cast<int16_t>(std::clamp(std::lround(v * gain), -32768L, 32767L));
+  // With the same quiet dither as to_listen_rate's: audio this quiet may hold stretches of
+  // digital silence, which confuse the recogniser's noise tracking.
+  uint32_t state = 1;
+  for (auto &v : pcm) {
+    state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+    const double dither = (static_cast<double>(state) / 4294967296.0 - 0.5) * 8.0;
+    v = static_cast<int16_t>(std::clamp(std::lround(v * gain + dither), -32768L, 32767L));
+  }
+}
+
+// A windowed-sinc low-pass at `cutoff` Hz (101 taps: a transition some 500 Hz wide).
+std::vector<double> low_pass(double cutoff) {
+  constexpr int kTaps = 101;
+  std::vector<double> h(kTaps);
+  double sum = 0;
+  const double fc = cutoff / kListenRate;
+  for (int k = 0; k < kTaps; ++k) {
+    const int m = k - kTaps / 2;
+    h[static_cast<size_t>(k)] = (m == 0 ? 2 * fc : std::sin(2 * M_PI * fc * m) / (M_PI * m)) *
+                                (0.42 - 0.5 * std::cos(2 * M_PI * k / (kTaps - 1)) + 0.08 * std::cos(4 * M_PI * k / (kTaps - 1)));
+    sum += h[static_cast<size_t>(k)];
+  }
+  for (auto &v : h) v /= sum;
+  return h;
+}
+
+// Narrowband audio given an upper band again: its band mirrored about 4 kHz (every other sample
+// turned over), what lands above 4.2 kHz added at `gain`. The model was trained on 16 kHz speech
+// and hears an empty upper band worse than a plausible one.
+void fold_upwards(std::vector<int16_t> &pcm, double gain) {
+  static const std::vector<double> h = low_pass(4200);
+  const long n = static_cast<long>(pcm.size()), taps = static_cast<long>(h.size());
+  std::vector<double> mirrored(pcm.size());
+  for (long i = 0; i < n; ++i) mirrored[static_cast<size_t>(i)] = (i % 2 ? -1.0 : 1.0) * pcm[static_cast<size_t>(i)];
+  std::vector<int16_t> out(pcm.size());
+  for (long i = 0; i < n; ++i) {
+    double low = 0;
+    for (long k = 0; k < taps; ++k) {
+      const long j = i + k - taps / 2;
+      if (j >= 0 && j < n) low += h[static_cast<size_t>(k)] * mirrored[static_cast<size_t>(j)];
+    }
+    const double high = mirrored[static_cast<size_t>(i)] - low;
+    out[static_cast<size_t>(i)] = static_cast<int16_t>(std::clamp(std::lround(pcm[static_cast<size_t>(i)] + gain * high), -32768L, 32767L));
+  }
+  pcm.swap(out);
 }
 
 // speexdsp's noise suppressor, frame by frame (its estimate of the noise settles in the quiet
@@ -123,6 +167,7 @@ Understood CaptainEar::hear(const std::vector<int16_t> &whole) {
   if (tuning_.denoise) denoise(pcm);
   const double high_db = high_band_db(pcm);
   const bool narrow = high_db < kNarrowbandDb;
+  if (narrow && tuning_.narrowband_fold > 0) fold_upwards(pcm, tuning_.narrowband_fold);
   Hearing h = (narrow && narrow_ ? narrow_ : rec_)->hear(pcm.data(), pcm.size());
   Understood u{h.words, command_for(h.words), h.seconds, 0};
   u.narrowband = narrow;
@@ -199,20 +244,6 @@ double high_band_db(const std::vector<int16_t> &pcm) {
   // its fricatives and the vowels' upper harmonics there are some 5 to 25 dB under the band
   // below; through 8 kHz the band above holds only the dither and what the rate change leaves,
   // 35 dB or more under it, whatever the voice.
-  auto low_pass = [](double cutoff) {
-    constexpr int kTaps = 101;  // a transition some 500 Hz wide
-    std::vector<double> h(kTaps);
-    double sum = 0;
-    const double fc = cutoff / kListenRate;
-    for (int k = 0; k < kTaps; ++k) {
-      const int m = k - kTaps / 2;
-      h[static_cast<size_t>(k)] = (m == 0 ? 2 * fc : std::sin(2 * M_PI * fc * m) / (M_PI * m)) *
-                                  (0.42 - 0.5 * std::cos(2 * M_PI * k / (kTaps - 1)) + 0.08 * std::cos(4 * M_PI * k / (kTaps - 1)));
-      sum += h[static_cast<size_t>(k)];
-    }
-    for (auto &v : h) v /= sum;
-    return h;
-  };
   static const std::vector<double> below_high = low_pass(4400), below_3800 = low_pass(3800), below_2800 = low_pass(2800);
   const std::vector<double> level = frame_levels(pcm);
   if (level.empty()) return 0;

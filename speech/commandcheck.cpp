@@ -8,7 +8,7 @@
 // that lie next to a command or are its opposite (run_conditions).
 //
 //   commandcheck PHRASES.tsv [--jobs N] [--snr DB] [--show] [--scores FILE] [--others-from 0-9]
-//                [--conditions | --condition NAME] [--try FILLERS:WIP:LW:BESIDE_MS:FILLER_MS:FILLER_WEIGHT:NEIGHBOURS:NOISE_FLOOR:NARROW_FILLER_WEIGHT:LEVEL_PEAK:DENOISE,...]
+//                [--conditions | --condition NAME] [--try FILLERS:WIP:LW:BESIDE_MS:FILLER_MS:FILLER_WEIGHT:NEIGHBOURS:NOISE_FLOOR:NARROW_FILLER_WEIGHT:LEVEL_PEAK:DENOISE:FOLD,...]
 //
 // --scores writes one line per utterance heard (the setting tried, command or other, the
 // outcome, voice, pace, quiet or noise, the words said and heard, the speech beside the
@@ -513,7 +513,7 @@ int main(int argc, char **argv) {
     else if (a == "--scores" && i + 1 < argc) scores_path = argv[++i];
     else if (a == "--others-from" && i + 1 < argc) others_from = static_cast<size_t>(std::clamp(std::atoi(argv[++i]), 0, 9));
     else if (a == "--try" && i + 1 < argc) {
-      // FILLERS[:WIP[:LW[:BESIDE_MS[:FILLER_MS[:FILLER_WEIGHT[:NEIGHBOURS[:NOISE_FLOOR[:NARROW_FILLER_WEIGHT[:LEVEL_PEAK[:DENOISE]]]]]]]]]],
+      // FILLERS[:WIP[:LW[:BESIDE_MS[:FILLER_MS[:FILLER_WEIGHT[:NEIGHBOURS[:NOISE_FLOOR[:NARROW_FILLER_WEIGHT[:LEVEL_PEAK[:DENOISE[:FOLD]]]]]]]]]]],
       // ... (NEIGHBOURS and NOISE_FLOOR 0 or 1): the ear tuned several
       // ways, on the same speech (a field left out keeps its setting)
       std::stringstream list(argv[++i]);
@@ -532,6 +532,7 @@ int main(int argc, char **argv) {
         if (std::getline(fields, f, ':') && !f.empty()) t.narrowband_filler_weight = std::atof(f.c_str());
         if (std::getline(fields, f, ':') && !f.empty()) t.level_peak = std::atof(f.c_str());
         if (std::getline(fields, f, ':') && !f.empty()) t.denoise = f != "0";
+        if (std::getline(fields, f, ':') && !f.empty()) t.narrowband_fold = std::atof(f.c_str());
         tunings.push_back(t);
       }
     }
@@ -540,7 +541,7 @@ int main(int argc, char **argv) {
   if (tunings.empty()) tunings.push_back({});
   if (catalogue_path.empty()) {
     std::fputs("usage: commandcheck PHRASES.tsv [--jobs N] [--snr DB] [--show] [--scores FILE] [--others-from 0-9]\n"
-               "                    [--try FILLERS:WIP:LW:BESIDE_MS:FILLER_MS:FILLER_WEIGHT:NEIGHBOURS:NOISE_FLOOR:NARROW_FILLER_WEIGHT:LEVEL_PEAK:DENOISE,...]\n",
+               "                    [--try FILLERS:WIP:LW:BESIDE_MS:FILLER_MS:FILLER_WEIGHT:NEIGHBOURS:NOISE_FLOOR:NARROW_FILLER_WEIGHT:LEVEL_PEAK:DENOISE:FOLD,...]\n",
                stderr);
     return 2;
   }

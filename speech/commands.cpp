@@ -25,7 +25,7 @@ constexpr const char *kFillers[] = {
 // path, not the nearest command's ("gear up" heard as "gear down"); heard, they are refused.
 constexpr const char *kNeighbours[] = {
     // The other way of a command.
-    "gear up", "landing gear up", "landing gear down", "gear up please",
+    "gear up", "landing gear up", "landing gear down",
     "flaps up", "flaps down", "flaps one", "flaps five", "flaps ten", "flaps fifteen", "flaps twenty",
     "flaps twenty five", "flaps thirty",
     "ignition off", "continuous ignition off", "weather radar off", "seat belt signs on",

@@ -50,6 +50,8 @@ struct GrammarTuning {
   // whose filler words weigh this much instead (0: the same grammar): without its upper band
   // the model's sounds fit a command's words worse, and the fillers win more often.
   double narrowband_filler_weight = 0;
+  // ... and is given an upper band again, its own band mirrored above 4 kHz at this gain (0: none).
+  double narrowband_fold = 0.6;
   // Quiet audio is raised until its loud samples reach this part of full scale (0: as it comes).
   double level_peak = 0.4;
   // speexdsp's noise suppressor over the audio first, where the build has it.
