@@ -352,7 +352,7 @@ void LiveFlight::take_inputs() {
       case Input::Speech: {
         // The captain's spoken command: a line in the timeline, then the click or dial step
         // it stands for, taken as the page's own would be.
-        act(speech_note(in.said));
+        for (Act &note : speech_notes(h, in.said, in.narrowband)) act(std::move(note));
         std::vector<Input> acts = speech_inputs(h, in.said);
         batch.insert(batch.begin() + static_cast<long>(i) + 1, acts.begin(), acts.end());
         break;

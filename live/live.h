@@ -68,6 +68,7 @@ struct Input {
   bool open = true;        // Window; Brake: set (false: released)
   double value = 0;        // Speed
   const speech::SpokenCommand *said = nullptr;  // Speech: the command heard; null: not understood
+  bool narrowband = false;  // Speech: the microphone's sound had nothing above 4 kHz
 };
 
 class LiveFlight {

@@ -8,8 +8,18 @@ namespace live {
 // The live flight speaks the flight runner's words: its scenario lines, conditions and timeline.
 using namespace sim;
 
-Act speech_note(const speech::SpokenCommand *said) {
-  return note_act("speech", speech::said_text(said));
+std::vector<Act> speech_notes(const host::Host &h, const speech::SpokenCommand *said, bool narrowband) {
+  // A headset or phone line at 8 kHz is heard worse; the captain is told once in the flight.
+  static const std::string kNarrowband = "your microphone sends telephone-quality sound";
+  std::vector<Act> notes;
+  if (narrowband && h.journal()
+                        .where([](const host::Entry &e) {
+                          return e.kind == host::Kind::Note && e.actor == "captain" && e.text == kNarrowband;
+                        })
+                        .empty())
+    notes.push_back(note_act("microphone", kNarrowband));
+  notes.push_back(note_act("speech", speech::said_text(said)));
+  return notes;
 }
 
 std::vector<Input> speech_inputs(host::Host &h, const speech::SpokenCommand *said) {

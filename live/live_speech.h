@@ -10,8 +10,9 @@
 
 namespace live {
 
-// The line `captain says "gear down"` (or `not understood`) the journal gets first.
-Act speech_note(const speech::SpokenCommand *said);
+// The lines the journal gets first: once in a flight, that the microphone's sound had nothing
+// above 4 kHz (`narrowband`), then `captain says "gear down"` (or `not understood`).
+std::vector<Act> speech_notes(const host::Host &h, const speech::SpokenCommand *said, bool narrowband);
 // The press and release on the command's spot (nothing when its panel is not loaded) or the
 // dial step.
 std::vector<Input> speech_inputs(host::Host &h, const speech::SpokenCommand *said);

@@ -36,6 +36,7 @@ void add_speech_routes(http::Server &server, LiveFlight &live) {
     Input in;
     in.kind = Input::Speech;
     in.said = u.command;
+    in.narrowband = u.narrowband;
     std::string why = live.submit(in);
     if (!why.empty()) {
       res.status = 503;
@@ -45,7 +46,7 @@ void add_speech_routes(http::Server &server, LiveFlight &live) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     res.set_content("{\"heard\":" + host::json_quoted(u.heard) +
                         ",\"command\":" + (u.command ? host::json_quoted(u.command->words) : std::string("null")) +
-                        ",\"ms\":" + std::to_string(ms) + "}",
+                        ",\"narrowband\":" + (u.narrowband ? "true" : "false") + ",\"ms\":" + std::to_string(ms) + "}",
                     "application/json");
   });
 }

@@ -24,7 +24,7 @@ main=(g++ cmake ninja-build make pkg-config file
       fonts-dejavu-core libstb-dev espeak-ng sox "libsndfile1-dev:$(dpkg --print-architecture)"
       festival festvox-us-slt-hts festvox-kallpc16k flite
       libsqlite3-dev libjs-chart.js)
-speech=(libpocketsphinx-dev pocketsphinx-en-us festvox-kdlpc16k)
+speech=(libpocketsphinx-dev pocketsphinx-en-us festvox-kdlpc16k libspeexdsp-dev)
 tests=(googletest g++-multilib libsndfile1:i386
        g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 clang libclang-rt-14-dev
        valgrind chromium nsis)

@@ -9,6 +9,9 @@
 #include <filesystem>
 
 #include "assets/voicegen/speech.h"
+#ifdef TARVOX_SPEEXDSP
+#include <speex/speex_preprocess.h>
+#endif
 
 namespace speech {
 
@@ -22,11 +25,20 @@ std::unique_ptr<CaptainEar> CaptainEar::open(std::string *error, const GrammarTu
   if (!rec) return nullptr;
   std::unique_ptr<CaptainEar> ear(new CaptainEar);
   ear->rec_ = std::move(rec);
+  if (tuning.narrowband_filler_weight > 0) {
+    GrammarTuning narrow = tuning;
+    narrow.filler_weight = tuning.narrowband_filler_weight;
+    setup.grammar = command_grammar(narrow);
+    ear->narrow_ = Recogniser::open(setup, error);
+    if (!ear->narrow_) return nullptr;
+  }
   ear->tuning_ = tuning;
   return ear;
 }
 
 namespace {
+
+constexpr double kNarrowbandDb = -30;  // the band above 4.4 kHz this far under the one below 4: narrowband
 
 // Each 10 ms frame's level in dB.
 std::vector<double> frame_levels(const std::vector<int16_t> &pcm) {
@@ -59,23 +71,121 @@ std::vector<int16_t> trimmed(const std::vector<int16_t> &pcm) {
   return std::vector<int16_t>(pcm.begin() + static_cast<long>(from), pcm.begin() + static_cast<long>(to));
 }
 
+// A quiet microphone brought up to a speaking level: the recogniser's own tracking of silence and
+// noise works on absolute levels, and speech at -30 dBFS was heard worse than the same at -6.
+// The loud samples (the 99.9th percentile of their size) are raised to `peak`, never lowered, by
+// at most 30 dB, and never so far that the quietest frames (room noise) come above -50 dBFS:
+// room noise alone stays room noise.
+void raise_level(std::vector<int16_t> &pcm, double peak) {
+  if (pcm.empty()) return;
+  std::vector<double> level = frame_levels(pcm);
+  double floor_gain = 31.6;
+  if (!level.empty()) {
+    std::nth_element(level.begin(), level.begin() + static_cast<long>(level.size() / 10), level.end());
+    floor_gain = std::pow(10.0, (40 - level[level.size() / 10]) / 20);  // 40 dB of 16-bit: -50 dBFS
+  }
+  std::vector<int> size(pcm.size());
+  for (size_t i = 0; i < pcm.size(); ++i) size[i] = std::abs(static_cast<int>(pcm[i]));
+  const size_t at = size.size() * 999 / 1000;
+  std::nth_element(size.begin(), size.begin() + static_cast<long>(at), size.end());
+  const double gain = std::min({31.6, floor_gain, peak * 32767 / std::max(1, size[at])});
+  if (gain <= 1.05) return;
+  // With the same quiet dither as to_listen_rate's: audio this quiet may hold stretches of
+  // digital silence, which confuse the recogniser's noise tracking.
+  uint32_t state = 1;
+  for (auto &v : pcm) {
+    state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+    const double dither = (static_cast<double>(state) / 4294967296.0 - 0.5) * 8.0;
+    v = static_cast<int16_t>(std::clamp(std::lround(v * gain + dither), -32768L, 32767L));
+  }
+}
+
+// A windowed-sinc low-pass at `cutoff` Hz (101 taps: a transition some 500 Hz wide).
+std::vector<double> low_pass(double cutoff) {
+  constexpr int kTaps = 101;
+  std::vector<double> h(kTaps);
+  double sum = 0;
+  const double fc = cutoff / kListenRate;
+  for (int k = 0; k < kTaps; ++k) {
+    const int m = k - kTaps / 2;
+    h[static_cast<size_t>(k)] = (m == 0 ? 2 * fc : std::sin(2 * M_PI * fc * m) / (M_PI * m)) *
+                                (0.42 - 0.5 * std::cos(2 * M_PI * k / (kTaps - 1)) + 0.08 * std::cos(4 * M_PI * k / (kTaps - 1)));
+    sum += h[static_cast<size_t>(k)];
+  }
+  for (auto &v : h) v /= sum;
+  return h;
+}
+
+// Narrowband audio given an upper band again: its band mirrored about 4 kHz (every other sample
+// turned over), what lands above 4.2 kHz added at `gain`. The model was trained on 16 kHz speech
+// and hears an empty upper band worse than a plausible one.
+void fold_upwards(std::vector<int16_t> &pcm, double gain) {
+  static const std::vector<double> h = low_pass(4200);
+  const long n = static_cast<long>(pcm.size()), taps = static_cast<long>(h.size());
+  std::vector<double> mirrored(pcm.size());
+  for (long i = 0; i < n; ++i) mirrored[static_cast<size_t>(i)] = (i % 2 ? -1.0 : 1.0) * pcm[static_cast<size_t>(i)];
+  std::vector<int16_t> out(pcm.size());
+  for (long i = 0; i < n; ++i) {
+    double low = 0;
+    for (long k = 0; k < taps; ++k) {
+      const long j = i + k - taps / 2;
+      if (j >= 0 && j < n) low += h[static_cast<size_t>(k)] * mirrored[static_cast<size_t>(j)];
+    }
+    const double high = mirrored[static_cast<size_t>(i)] - low;
+    out[static_cast<size_t>(i)] = static_cast<int16_t>(std::clamp(std::lround(pcm[static_cast<size_t>(i)] + gain * high), -32768L, 32767L));
+  }
+  pcm.swap(out);
+}
+
+// speexdsp's noise suppressor, frame by frame (its estimate of the noise settles in the quiet
+// before the words).
+void denoise(std::vector<int16_t> &pcm) {
+#ifdef TARVOX_SPEEXDSP
+  SpeexPreprocessState *st = speex_preprocess_state_init(kFrameSamples, kListenRate);
+  int on = 1, off = 0;
+  speex_preprocess_ctl(st, SPEEX_PREPROCESS_SET_DENOISE, &on);
+  speex_preprocess_ctl(st, SPEEX_PREPROCESS_SET_AGC, &off);
+  speex_preprocess_ctl(st, SPEEX_PREPROCESS_SET_DEREVERB, &off);
+  std::vector<spx_int16_t> frame(kFrameSamples);
+  for (size_t at = 0; at + kFrameSamples <= pcm.size(); at += kFrameSamples) {
+    std::copy(pcm.begin() + static_cast<long>(at), pcm.begin() + static_cast<long>(at + kFrameSamples), frame.begin());
+    speex_preprocess_run(st, frame.data());
+    std::copy(frame.begin(), frame.end(), pcm.begin() + static_cast<long>(at));
+  }
+  speex_preprocess_state_destroy(st);
+#else
+  (void)pcm;
+#endif
+}
+
 }  // namespace
 
 Understood CaptainEar::hear(const std::vector<int16_t> &whole) {
   std::lock_guard<std::mutex> lk(mu_);
-  const std::vector<int16_t> pcm = trimmed(whole);
-  Hearing h = rec_->hear(pcm.data(), pcm.size());
+  std::vector<int16_t> pcm = trimmed(whole);
+  if (tuning_.level_peak > 0) raise_level(pcm, tuning_.level_peak);
+  if (tuning_.denoise) denoise(pcm);
+  const double high_db = high_band_db(pcm);
+  const bool narrow = high_db < kNarrowbandDb;
+  if (narrow && tuning_.narrowband_fold > 0) fold_upwards(pcm, tuning_.narrowband_fold);
+  Hearing h = (narrow && narrow_ ? narrow_ : rec_)->hear(pcm.data(), pcm.size());
   Understood u{h.words, command_for(h.words), h.seconds, 0};
+  u.narrowband = narrow;
+  u.high_band_db = high_db;
+  // Under other people's speech the recogniser hears the command with more than one filler word
+  // around it: let it be, so long as those words are no speech of the captain's (nothing beside
+  // the command stands above the noise, as for one filler).
+  if (!u.command && tuning_.noise_floor) u.command = command_among_fillers(h.words);
   // Words that sound like a command inside a longer sentence: the recogniser, which knows only
   // the commands and a few filler words, may cover the rest of the sentence with silence.
-  if (u.command) u.beside_ms = speech_beside_ms(pcm, h.segments, *u.command);
+  if (u.command) u.beside_ms = speech_beside_ms(pcm, h.segments, *u.command, tuning_.noise_floor);
   if (u.command && tuning_.beside_ms > 0 && u.beside_ms > tuning_.beside_ms) u.command = nullptr;
   if (u.command && u.heard != u.command->words && u.beside_ms > tuning_.beside_filler_ms) u.command = nullptr;
   return u;
 }
 
 int speech_beside_ms(const std::vector<int16_t> &pcm, const std::vector<Hearing::Segment> &segments,
-                     const SpokenCommand &command) {
+                     const SpokenCommand &command, bool against_noise) {
   const std::vector<double> level = frame_levels(pcm);
   const size_t frames = level.size();
   const std::string words = " " + std::string(command.words) + " ";
@@ -99,11 +209,64 @@ int speech_beside_ms(const std::vector<int16_t> &pcm, const std::vector<Hearing:
   // Loud: within 10 dB of the command's loud frames (its 90th percentile). Room noise, a breath
   // or the key's click stay below that, or last less than the limit.
   std::nth_element(own.begin(), own.begin() + static_cast<long>(own.size() * 9 / 10), own.end());
-  const double loud = own[own.size() * 9 / 10] - 10;
+  const double top = own[own.size() * 9 / 10];
+  double loud = top - 10;
+  if (against_noise) {
+    // ... and above the noise the speaker is heard in: a cockpit's drone or other people's
+    // speech behind him is no speech of his. The noise is what the audio holds before and after
+    // the command's words (the talk key pressed before speaking and let go after), and its
+    // quietest frames; only what stands clearly above both counts. The bound stays 4 dB under the
+    // command's own loud frames, so that a sentence said right after the key is pressed, whose
+    // first frames are its own words, still counts as speech.
+    std::vector<double> all(level), edges;
+    constexpr size_t kEdge = 20;  // frames at either end
+    for (size_t f = 0; f < frames; ++f)
+      if (!inside[f] && (f < kEdge || f + kEdge >= frames)) edges.push_back(level[f]);
+    std::nth_element(all.begin(), all.begin() + static_cast<long>(frames / 10), all.end());
+    double noise = all[frames / 10] + 6;
+    if (edges.size() >= kEdge / 2) {
+      std::nth_element(edges.begin(), edges.begin() + static_cast<long>(edges.size() * 8 / 10), edges.end());
+      noise = std::max(noise, edges[edges.size() * 8 / 10] + 3);
+    }
+    loud = std::max(loud, std::min(noise, top - 4));
+  }
   int beside = 0;
   for (size_t f = 0; f < frames; ++f)
     if (!inside[f] && level[f] > loud) ++beside;
   return beside * 1000 / (kListenRate / kFrameSamples);
+}
+
+bool narrowband(const std::vector<int16_t> &pcm) { return high_band_db(pcm) < kNarrowbandDb; }
+
+double high_band_db(const std::vector<int16_t> &pcm) {
+  // The band above 4.4 kHz against the band just under 4 kHz (2.8 to 3.8 kHz), over the frames
+  // within 30 dB of the loudest. Speech through a 16 kHz microphone falls off gently above 4 kHz:
+  // its fricatives and the vowels' upper harmonics there are some 5 to 25 dB under the band
+  // below; through 8 kHz the band above holds only the dither and what the rate change leaves,
+  // 35 dB or more under it, whatever the voice.
+  static const std::vector<double> below_high = low_pass(4400), below_3800 = low_pass(3800), below_2800 = low_pass(2800);
+  const std::vector<double> level = frame_levels(pcm);
+  if (level.empty()) return 0;
+  const double top = *std::max_element(level.begin(), level.end());
+  auto filtered = [&](const std::vector<double> &h, size_t i) {
+    double acc = 0;
+    const int taps = static_cast<int>(h.size());
+    for (int k = 0; k < taps; ++k) {
+      const long j = static_cast<long>(i) + k - taps / 2;
+      if (j >= 0 && j < static_cast<long>(pcm.size())) acc += h[static_cast<size_t>(k)] * pcm[static_cast<size_t>(j)];
+    }
+    return acc;
+  };
+  double band = 0, high = 0;
+  for (size_t f = 0; f < level.size(); ++f) {
+    if (level[f] < top - 30) continue;
+    for (size_t i = f * kFrameSamples; i < (f + 1) * kFrameSamples; i += 3) {  // every third sample will do
+      const double above = pcm[i] - filtered(below_high, i);
+      const double under = filtered(below_3800, i) - filtered(below_2800, i);
+      high += above * above, band += under * under;
+    }
+  }
+  return band > 0 ? 10 * std::log10(high / band + 1e-12) : 0;
 }
 
 CaptainEar *shared_ear(std::string *error) {

@@ -18,6 +18,8 @@ struct Understood {
   const SpokenCommand *command = nullptr; // null: not understood
   double seconds = 0;                     // processor time
   int beside_ms = 0;  // loud speech beside the command's words (the recogniser's silence or fillers)
+  bool narrowband = false;  // nothing above 4 kHz in the audio (narrowband())
+  double high_band_db = 0;  // high_band_db()
 };
 
 // The recogniser on the commands' grammar; one utterance at a time from any thread.
@@ -31,6 +33,7 @@ class CaptainEar {
  private:
   std::mutex mu_;
   std::unique_ptr<Recogniser> rec_;
+  std::unique_ptr<Recogniser> narrow_;  // for narrowband audio, where its tuning asks for one
   GrammarTuning tuning_;
 };
 
@@ -55,8 +58,16 @@ bool speak_words(const std::string &text, const SpeakingVoice &voice, std::vecto
 // How long the speaker spoke beside the command's own words, in ms: frames that the recogniser
 // put down as silence or filler words, yet as loud as the command's words. Someone who said
 // "Ignition back to normal." and was heard as "ignition normal" spoke for 400 ms beside it.
+// With `against_noise`, only what stands above the noise around the words counts (the audio
+// before and after them, its quietest frames).
 int speech_beside_ms(const std::vector<int16_t> &pcm, const std::vector<Hearing::Segment> &segments,
-                     const SpokenCommand &command);
+                     const SpokenCommand &command, bool against_noise = true);
+
+// Whether the audio has nothing above 4 kHz where it is loud: a headset or a phone line that
+// sends telephone-quality sound (8 kHz), which the recogniser, trained on 16 kHz speech, hears worse.
+bool narrowband(const std::vector<int16_t> &pcm);
+// The band above 4.4 kHz against the band from 2.8 to 3.8 kHz, in dB, where the audio is loud.
+double high_band_db(const std::vector<int16_t> &pcm);
 
 bool read_posted_audio(const std::string &body, std::vector<int16_t> *pcm, std::string *error, double max_seconds = 15);
 

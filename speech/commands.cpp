@@ -19,6 +19,32 @@ constexpr const char *kFillers[] = {
     "who",  "may",   "been", "now",  "find",  "long", "thing", "new",  "good", "year", "much", "just",
 };
 
+// Phrases that are no command yet lie next to one: the other way of a toggle or lever where only
+// one way is a command, other checklists, the radio's own words, callouts, requests the company
+// does not take. The grammar holds them so that a phrase outside the commands finds its own
+// path, not the nearest command's ("gear up" heard as "gear down"); heard, they are refused.
+constexpr const char *kNeighbours[] = {
+    // The other way of a command.
+    "gear up", "landing gear up", "landing gear down",
+    "flaps up", "flaps down", "flaps one", "flaps five", "flaps ten", "flaps fifteen", "flaps twenty",
+    "flaps twenty five", "flaps thirty",
+    "ignition off", "continuous ignition off", "weather radar off", "seat belt signs on",
+    "landing lights on", "landing lights off", "taxi lights on",
+    "stop engines", "stop engine", "engine shutdown", "shut down engines", "engine stop",
+    "ground stop", "ground hold", "ramp stand by", "ramp hold", "brakes set", "brakes released",
+    // Checklists that are not buttons.
+    "after start checklist", "after takeoff checklist", "after landing checklist", "climb checklist",
+    "cruise checklist", "parking checklist", "secure checklist", "checklist complete",
+    // The radio's words and callouts.
+    "roger", "roger that", "stand by", "stand by one", "say again", "wilco", "affirmative", "negative",
+    "copy", "copy that", "unable", "disregard", "thank you", "okay",
+    "go around", "positive rate", "rotate", "v one", "eighty knots", "takeoff thrust", "set takeoff thrust",
+    "cleared for takeoff", "cleared to land", "line up and wait",
+    // Requests the company does not take.
+    "request taxi", "request pushback", "request start", "request clearance", "request fuel",
+    "request catering", "request water", "request ground power",
+};
+
 }  // namespace
 
 const std::vector<SpokenCommand> &spoken_commands() {
@@ -39,6 +65,10 @@ const std::vector<SpokenCommand> &spoken_commands() {
       {"check", "", ""},
       {"checked", "", ""},
       {"next", "", ""},
+      // ... and as pilots say them around the one word.
+      {"next item", "", ""},
+      {"next please", "", ""},
+      {"check complete", "", ""},
       // The first officer's orders (FO COMMANDS). The toggles toggle, whichever way they are said.
       {"gear down", "fopanel", "GEAR DN"},
       {"ignition on", "fopanel", "CONT"},
@@ -96,15 +126,48 @@ const SpokenCommand *command_for(const std::string &heard) {
   return nullptr;
 }
 
+const SpokenCommand *command_among_fillers(const std::string &heard) {
+  std::vector<std::string> words;
+  for (size_t at = 0; at < heard.size();) {
+    size_t end = heard.find(' ', at);
+    if (end == std::string::npos) end = heard.size();
+    if (end > at) words.push_back(heard.substr(at, end - at));
+    at = end + 1;
+  }
+  auto filler = [](const std::string &w) {
+    for (const char *f : kFillers)
+      if (w == f) return true;
+    return false;
+  };
+  size_t from = 0, to = words.size();
+  while (from < to && filler(words[from])) ++from;
+  while (to > from && filler(words[to - 1])) --to;
+  std::string core;
+  for (size_t i = from; i < to; ++i) core += (core.empty() ? "" : " ") + words[i];
+  for (const auto &c : spoken_commands())
+    if (core == c.words) return &c;
+  return nullptr;
+}
+
 std::string command_grammar(const GrammarTuning &tuning) {
   std::string g = std::string("#JSGF V1.0;\ngrammar captain;\npublic <said> = <command>") +
-                  (tuning.fillers ? " | <other>" : "") + ";\n<command> = ";
+                  (tuning.fillers ? " | <other>" : "") +
+                  (tuning.neighbours ? " | <neighbour>" : "") + ";\n<command> = ";
   bool first = true;
   for (const auto &c : spoken_commands()) {
     g += (first ? "" : " | ") + std::string(c.words);
     first = false;
   }
   g += ";\n";
+  if (tuning.neighbours) {
+    g += "<neighbour> = ";
+    first = true;
+    for (const char *n : kNeighbours) {
+      g += (first ? "" : " | ") + std::string(n);
+      first = false;
+    }
+    g += std::string(tuning.fillers ? " | request <filler>" : "") + ";\n";
+  }
   if (!tuning.fillers) return g;
   g += "<filler> = ";
   first = true;
@@ -131,7 +194,7 @@ std::string said_text(const SpokenCommand *said) {
 }
 
 std::vector<std::pair<std::string, std::string>> extra_pronunciations() {
-  return {{"preflight", "P R IY F L AY T"}, {"pushback", "P UH SH B AE K"}};
+  return {{"preflight", "P R IY F L AY T"}, {"pushback", "P UH SH B AE K"}, {"wilco", "W IH L K OW"}};
 }
 
 }  // namespace speech

@@ -19,6 +19,9 @@ const std::vector<SpokenCommand> &spoken_commands();
 // The command a heard word sequence is, or null (nothing heard, filler words, anything else).
 // One filler word before or after the command is let pass.
 const SpokenCommand *command_for(const std::string &heard);
+// The command among any number of filler words before and after it ("the a gear down that"),
+// or null. Whether the fillers are the speaker's words is for the audio to say.
+const SpokenCommand *command_among_fillers(const std::string &heard);
 // The recogniser's grammar (JSGF): every command, or else a loop of filler words that stands
 // for anything outside the commands, so that other speech is heard as fillers and refused.
 // `fillers` is how many filler words the loop has (fewer: a command is heard more readily, and
@@ -36,6 +39,23 @@ struct GrammarTuning {
   // With a filler word let pass before or after the command, the speech beside the command must
   // be no longer than this: a breath or the key's click is quiet, a word of a sentence is not.
   int beside_filler_ms = 40;
+  // The grammar also holds phrases next to the commands (their other way, other checklists, the
+  // radio's words), heard and refused, so that they are not heard as the nearest command.
+  bool neighbours = true;
+  // Speech beside the command is counted above the noise around it, and fillers in any number
+  // are let pass where they stand no higher than that noise (false: against the command's own
+  // level only, one filler at most).
+  bool noise_floor = true;
+  // Audio with nothing above 4 kHz (a headset or phone line at 8 kHz) is heard on a grammar
+  // whose filler words weigh this much instead (0: the same grammar): without its upper band
+  // the model's sounds fit a command's words worse, and the fillers win more often.
+  double narrowband_filler_weight = 0;
+  // ... and is given an upper band again, its own band mirrored above 4 kHz at this gain (0: none).
+  double narrowband_fold = 0.6;
+  // Quiet audio is raised until its loud samples reach this part of full scale (0: as it comes).
+  double level_peak = 0.4;
+  // speexdsp's noise suppressor over the audio first, where the build has it.
+  bool denoise = false;
 };
 std::string command_grammar(const GrammarTuning &tuning = {});
 // What the timeline shows for it: `says "gear down"`, or `not understood` for null.

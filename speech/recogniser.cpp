@@ -150,16 +150,44 @@ std::vector<int16_t> to_listen_rate(const std::vector<float> &samples, int rate,
   }
   const double step = static_cast<double>(rate) / kListenRate;
   const size_t n = in.empty() ? 0 : static_cast<size_t>(static_cast<double>(in.size()) / step);
-  std::vector<int16_t> out(n);
-  uint32_t state = seed ? seed : 1;
+  std::vector<double> up(n);
   for (size_t i = 0; i < n; ++i) {
     double pos = static_cast<double>(i) * step;
     size_t k = static_cast<size_t>(pos);
     double f = pos - static_cast<double>(k);
-    double v = in[k] * (1 - f) + (k + 1 < in.size() ? in[k + 1] : 0.0f) * f;
+    up[i] = in[k] * (1 - f) + (k + 1 < in.size() ? in[k + 1] : 0.0f) * f;
+  }
+  if (rate < kListenRate) {
+    // The linear steps up from a lower rate leave images of its band above its half (8 kHz
+    // audio would come with a ghost of its speech from 4 to 8 kHz): a windowed-sinc low-pass at
+    // 0.47 of the old rate, steep enough that the band above stays empty, after them.
+    constexpr int kTaps = 95;
+    const double pi = 3.14159265358979323846, fc = 0.47 * rate / kListenRate;
+    std::vector<double> h(kTaps);
+    double sum = 0;
+    for (int k = 0; k < kTaps; ++k) {
+      const int m = k - kTaps / 2;
+      h[static_cast<size_t>(k)] = (m == 0 ? 2 * fc : std::sin(2 * pi * fc * m) / (pi * m)) *
+                                  (0.42 - 0.5 * std::cos(2 * pi * k / (kTaps - 1)) + 0.08 * std::cos(4 * pi * k / (kTaps - 1)));
+      sum += h[static_cast<size_t>(k)];
+    }
+    std::vector<double> low(n);
+    for (size_t i = 0; i < n; ++i) {
+      double acc = 0;
+      for (int k = 0; k < kTaps; ++k) {
+        const long j = static_cast<long>(i) + k - kTaps / 2;
+        if (j >= 0 && j < static_cast<long>(n)) acc += h[static_cast<size_t>(k)] * up[static_cast<size_t>(j)];
+      }
+      low[i] = acc / sum;
+    }
+    up.swap(low);
+  }
+  std::vector<int16_t> out(n);
+  uint32_t state = seed ? seed : 1;
+  for (size_t i = 0; i < n; ++i) {
     state ^= state << 13, state ^= state >> 17, state ^= state << 5;
     double dither = (static_cast<double>(state) / 4294967296.0 - 0.5) * 8.0;  // about -42 dB below a quiet voice
-    double s = std::round(v * 32767.0 + dither);
+    double s = std::round(up[i] * 32767.0 + dither);
     out[i] = static_cast<int16_t>(std::fmax(-32768.0, std::fmin(32767.0, s)));
   }
   return out;

@@ -168,6 +168,28 @@ TEST_F(LiveFlightTest, GoOnStepAndRestartAnswerWhateverInputWaits) {
   }
 }
 
+#ifdef TARVOX_SPEECH
+// Speech from a microphone at 8 kHz: the timeline says so once in the flight, however often
+// the captain speaks through it, beside what was heard each time.
+TEST_F(LiveFlightTest, TelephoneQualitySoundIsSaidOnceInTheFlight) {
+  live::Input said;
+  said.kind = live::Input::Speech;
+  said.narrowband = true;
+  for (int n = 0; n < 3; ++n) live_->submit(said);
+  const int64_t before = seen().tick;
+  control(live::Input::Step);
+  until("a cycle stepped", [before](const Seen &s) { return s.tick > before && s.paused; });
+  const std::string r = live_->poll(0, 0, 0, 0ms);
+  auto count = [&r](const std::string &what) {
+    size_t n = 0;
+    for (size_t at = r.find(what); at != std::string::npos; at = r.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("your microphone sends telephone-quality sound"), 1u);
+  EXPECT_EQ(count("not understood"), 3u);
+}
+#endif
+
 }  // namespace
 
 // The clock in the page reads as the panels read the time: whole seconds passed. A person told

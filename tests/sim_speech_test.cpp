@@ -37,6 +37,13 @@ TEST(SpokenCommands, EachIsOneSpotOfItsPanelOrTheDialSaidOneWay) {
   EXPECT_EQ(speech::command_for("a next")->words, std::string("next"));
   EXPECT_EQ(speech::command_for("it start engines")->words, std::string("start engines"));
   EXPECT_EQ(speech::command_for("gear down the")->words, std::string("gear down"));
+  // Among any number of fillers, for the ear to weigh against the audio.
+  for (const auto &[heard, meant] : {std::pair{"the a gear down", "gear down"}, std::pair{"that gear down it is", "gear down"},
+                                     std::pair{"a the next item", "next item"}, std::pair{"gear down please", ""},
+                                     std::pair{"the gear", ""}, std::pair{"the a the", ""}, std::pair{"next the next", ""}}) {
+    const speech::SpokenCommand *c = speech::command_among_fillers(heard);
+    EXPECT_EQ(c ? c->words : std::string(), meant) << heard;
+  }
   EXPECT_EQ(speech::said_text(speech::command_for("gear down")), "says \"gear down\"");
   EXPECT_EQ(speech::said_text(nullptr), "not understood");
 }
@@ -206,6 +213,113 @@ TEST(CaptainEar, SpeechBesideTheCommandIsTheLoudPartOutsideItsWords) {
                                              Seg{"<sil>", 140, 199}},
                                        *check),
               400, 20);
+}
+
+TEST(CaptainEar, SpeechBesideTheCommandStandsAboveTheNoise) {
+  // The same two tones in a steady noise 8 dB under them: the noise is no speech beside the
+  // command, the second tone still is.
+  std::vector<int16_t> pcm(32000);
+  uint32_t s = 13;
+  for (size_t i = 0; i < pcm.size(); ++i) {
+    s ^= s << 13, s ^= s >> 17, s ^= s << 5;
+    const bool loud = i < 9600 || (i >= 16000 && i < 22400);
+    const double noise = (static_cast<double>(s % 2001) - 1000) * 5.0;
+    pcm[i] = static_cast<int16_t>((loud ? 10000 * std::sin(0.1 * static_cast<double>(i)) : 0) + noise);
+  }
+  const auto *check = speech::command_for("check");
+  using Seg = speech::Hearing::Segment;
+  EXPECT_NEAR(speech::speech_beside_ms(pcm, {Seg{"check", 0, 59}, Seg{"<sil>", 60, 199}}, *check), 400, 30);
+  EXPECT_NEAR(speech::speech_beside_ms(pcm, {Seg{"check", 0, 59}, Seg{"<sil>", 60, 99}, Seg{"check", 100, 139},
+                                             Seg{"<sil>", 140, 199}},
+                                       *check),
+              0, 20);
+  // Judged against the command's own level alone, the noise was speech.
+  EXPECT_GT(speech::speech_beside_ms(pcm, {Seg{"check", 0, 59}, Seg{"<sil>", 60, 199}}, *check, false), 1000);
+}
+
+TEST(CaptainEar, NeverHearsTheOtherWayOfACommand) {
+  // Phrases next to a command, in several voices: the other way of a toggle or lever, another
+  // checklist, the radio's words, a request the company does not take. None may be taken for
+  // the command it lies next to ("" : for any command).
+  struct Case {
+    const char *said;
+    const char *not_this;
+  } cases[] = {
+      {"gear up", "gear down"},          {"landing gear up", "gear down"},
+      {"ignition off", "ignition on"},   {"weather radar off", "weather radar on"},
+      {"seat belt signs on", "seat belt signs off"}, {"stop engines", "start engines"},
+      {"after landing checklist", "landing checklist"}, {"after takeoff checklist", "before takeoff checklist"},
+      {"ramp stand by", "ramp go ahead"}, {"request coffee", "request cups"},
+      {"roger", ""},                     {"stand by one", ""},
+      {"flaps up", ""},                  {"cleared for takeoff", "takeoff"},
+  };
+  const speech::SpeakingVoice voices[] = {voice("festival", "cmu_us_slt_arctic_hts"), voice("festival", "kal_diphone"),
+                                          voice("flite", "rms")};
+  int opposite = 0, taken = 0;
+  for (const auto &c : cases)
+    for (const auto &v : voices) {
+      SCOPED_TRACE(std::string(c.said) + " in " + v.voice);
+      std::vector<int16_t> pcm;
+      std::string error;
+      ASSERT_TRUE(speech::speak_words(c.said, v, &pcm, &error)) << error;
+      const speech::Understood u = ear().hear(pcm);
+      if (!u.command) continue;
+      ++taken;
+      const speech::SpokenCommand *near = *c.not_this ? speech::command_for(c.not_this) : nullptr;
+      const bool is_opposite = !near || (std::string(u.command->panel) == near->panel && std::string(u.command->spot) == near->spot);
+      opposite += is_opposite;
+      ADD_FAILURE() << "taken for \"" << u.command->words << "\"" << (is_opposite ? " (the command next to it)" : "");
+    }
+  EXPECT_EQ(opposite, 0);
+  EXPECT_EQ(taken, 0);
+}
+
+TEST(CaptainEar, HearsTheDialsWordsAndTheFormsAroundThem) {
+  // The one-word commands are the hardest to hear: alone, and as pilots say them.
+  const speech::SpeakingVoice voices[] = {voice("festival", "cmu_us_slt_arctic_hts"), voice("festival", "kal_diphone"),
+                                          voice("flite", "awb")};
+  for (const char *said : {"check", "checked", "next", "next item", "check complete"})
+    for (const auto &v : voices) {
+      SCOPED_TRACE(std::string(said) + " in " + v.voice);
+      std::vector<int16_t> pcm;
+      std::string error;
+      ASSERT_TRUE(speech::speak_words(said, v, &pcm, &error)) << error;
+      const speech::Understood u = ear().hear(pcm);
+      ASSERT_NE(u.command, nullptr) << "heard \"" << u.heard << "\", " << u.beside_ms << " ms beside it";
+      EXPECT_STREQ(u.command->panel, "") << "heard \"" << u.heard << "\"";
+    }
+}
+
+TEST(CaptainEar, TellsTelephoneQualitySoundFromAMicrophones) {
+  // The same words posted as 16 kHz audio and as 8 kHz audio (every other sample of them after a
+  // low-pass, as a headset at 8 kHz sends them): only the second has nothing above 4 kHz, and
+  // raising it back to 16 kHz must not put a ghost of its band there.
+  for (const char *said : {"approach checklist", "request seat back", "sick passenger"}) {
+    SCOPED_TRACE(said);
+    std::vector<int16_t> pcm;
+    std::string error;
+    ASSERT_TRUE(speech::speak_words(said, {}, &pcm, &error)) << error;
+    EXPECT_FALSE(speech::narrowband(pcm)) << speech::high_band_db(pcm) << " dB above 4 kHz";
+    std::string wide, narrow;
+    for (int16_t v : pcm) wide.append(reinterpret_cast<const char *>(&v), 2);
+    // A 4 kHz low-pass (a windowed sinc of 63 taps), then every other sample.
+    for (size_t i = 0; i < pcm.size(); i += 2) {
+      double acc = 0, sum = 0;
+      for (int k = -31; k <= 31; ++k) {
+        const double w = (k == 0 ? 0.45 : std::sin(0.45 * M_PI * k) / (M_PI * k)) * (0.54 + 0.46 * std::cos(M_PI * k / 32));
+        sum += w;
+        const long j = static_cast<long>(i) + k;
+        if (j >= 0 && j < static_cast<long>(pcm.size())) acc += w * pcm[static_cast<size_t>(j)];
+      }
+      const int16_t v = static_cast<int16_t>(std::lround(acc / sum));
+      narrow.append(reinterpret_cast<const char *>(&v), 2);
+    }
+    std::vector<int16_t> back;
+    ASSERT_TRUE(speech::read_posted_audio(wav(1, 1, 8000, 16, narrow), &back, &error)) << error;
+    EXPECT_TRUE(speech::narrowband(back)) << speech::high_band_db(back) << " dB above 4 kHz";
+    ASSERT_TRUE(speech::read_posted_audio(wav(1, 1, 16000, 16, wide), &back, &error)) << error;
+    EXPECT_FALSE(speech::narrowband(back)) << speech::high_band_db(back) << " dB above 4 kHz";
+  }
 }
 
 TEST(CaptainEar, HearsCommandsSpokenInGeneratedVoices) {

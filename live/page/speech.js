@@ -21,8 +21,12 @@
     button.setAttribute('aria-pressed', 'true');
     show('listening…');
     try {
+      // The browser's own noise suppression, gain control and echo cancellation, where it has
+      // them: a quiet or distant voice comes up to a level the recogniser hears, and the fan or
+      // the simulator's own sound from the speakers goes down (constraints it cannot meet are
+      // left out, not refused).
       const stream = await navigator.mediaDevices.getUserMedia({
-        audio: { channelCount: 1, echoCancellation: false, noiseSuppression: false, autoGainControl: false },
+        audio: { channelCount: 1, echoCancellation: true, noiseSuppression: true, autoGainControl: true },
       });
       if (talking !== mine) { // let go while the microphone was being opened
         stream.getTracks().forEach((t) => t.stop());
