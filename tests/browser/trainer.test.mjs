@@ -105,7 +105,9 @@ async function act(guide) {
     return;
   }
   assert.match(text, /^(Press|Right-click) /, `step ${step}: a guide the test knows`);
-  for (let i = 0; i < times; ++i) await spot.click({ button: text.startsWith('Right-click') ? 'right' : 'left' });
+  // Forced: a glowing spot never holds still for the pointer's wait, which can outlast the
+  // second a timed press has (the day then goes otherwise).
+  for (let i = 0; i < times; ++i) await spot.click({ button: text.startsWith('Right-click') ? 'right' : 'left', force: true });
 }
 
 async function guideNow() {
@@ -167,7 +169,8 @@ test('flown by clicks from the gate to the gate: the takeoff callouts, the appro
     'Press PF on the control bar', 'Open "Tarvox Flight Attendant Briefing" from the Windows menu',
     'Press PLAY BRIEF on the flight attendant briefing panel', 'Press GO AHEAD on the ramp agent panel',
     'Release the parking brake (B)', 'Set the parking brake (B)', 'Press T/AT on the control bar'])
-    assert.ok(said.includes(step), `the guide said "${step}"`);
+    assert.ok(said.includes(step), `the guide said "${step}" (a moment missed: ${
+      ((await timeline()).match(/trainer\s+\S+ went at :\d\d, not :\d\d/) || ['none'])[0]})`);
   assert.ok(said.some((s) => /^Turn the command dial up: the first officer reads the next item$/.test(s)));
   let text = await timeline();
   for (const voice of ['misc\\start.wav', 'pf\\5.wav', 'fabrief\\800.wav', 'ramp\\heartpax.wav', 'ramp\\loadsheet.wav',
