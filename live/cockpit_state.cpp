@@ -137,4 +137,14 @@ std::string voice_url(const host::Host &h, const std::string &root, const std::s
   return "/voice/" + url_escape(file.substr(root.size() + 1));
 }
 
+std::string voice_event_json(size_t id, const sim::VoiceSpan &v, const std::string &url) {
+  return "\"t\":\"voice\",\"id\":" + std::to_string(id) + ",\"tick\":" + std::to_string(v.start) +
+         ",\"loop\":" + (v.loop ? "true" : "false") + ",\"path\":" + host::json_quoted(v.path) +
+         ",\"url\":" + host::json_quoted(url);
+}
+
+std::string check_line(const sim::Outcome &o) {
+  return (o.passed ? "passed: " : "FAILED: ") + o.what + "  (" + o.where + ")" + (o.why.empty() ? "" : ": " + o.why);
+}
+
 }  // namespace live

@@ -10,6 +10,8 @@
 
 #include "host/aircraft.h"
 #include "host/host.h"
+#include "sim/audio.h"
+#include "sim/runner.h"
 
 namespace live {
 
@@ -33,5 +35,10 @@ std::string aircraft_json(const host::Host &h, const host::Aircraft &a);
 bool spots_json(host::Host &h, const std::string &gauge, std::string *json);
 // "/voice/<path>" for a sound file under the voice pack's folder `root`, "" for one not there.
 std::string voice_url(const host::Host &h, const std::string &root, const std::string &path);
+
+// A voice's start for the page: {"t":"voice","id","tick","loop","path","url"} without its braces.
+std::string voice_event_json(size_t id, const sim::VoiceSpan &v, const std::string &url);
+// An expectation's outcome as the timeline says it: "passed: ...  (file:line)" or "FAILED: ...".
+std::string check_line(const sim::Outcome &o);
 
 }  // namespace live

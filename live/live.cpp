@@ -153,9 +153,7 @@ std::string LiveFlight::voice_json(size_t span, bool started) const {
   const VoiceSpan &v = voices_->spans()[span];
   if (!started)
     return "\"t\":\"hush\",\"id\":" + std::to_string(span) + ",\"tick\":" + std::to_string(v.stop);
-  return "\"t\":\"voice\",\"id\":" + std::to_string(span) + ",\"tick\":" + std::to_string(v.start) +
-         ",\"loop\":" + (v.loop ? "true" : "false") + ",\"path\":" + host::json_quoted(v.path) +
-         ",\"url\":" + host::json_quoted(voice_url(v.path));
+  return voice_event_json(span, v, voice_url(v.path));
 }
 
 void LiveFlight::on_entry(const host::Entry &e) {
@@ -223,8 +221,7 @@ void LiveFlight::fly_once() {
   }
   runner_->on_host = [this](host::Host &h) { h.journal().subscribe([this](const host::Entry &e) { on_entry(e); }); };
   runner_->on_outcome = [this](const Outcome &o) {
-    timeline_->say(o.tick, "check", (o.passed ? "passed: " : "FAILED: ") + o.what + "  (" + o.where + ")" +
-                                        (o.why.empty() ? "" : ": " + o.why));
+    timeline_->say(o.tick, "check", check_line(o));
   };
   runner_->on_step = [this] { after_cycle(); };
   if (!lines_.lines.empty()) recorder_ = std::make_unique<live::Recorder>(*runner_);

@@ -81,12 +81,6 @@ Replay::Replay(const FlightRecord &record, const sim::Scenario &lines, const sim
     runner.person_takes = [&](const sim::Line &line, int64_t due) { return trainer->comes_up(line, due, runner.host()); };
     runner.person_done = [&](const sim::Line &line) { return trainer->done(line, runner.host()); };
   }
-  auto voice = [&](size_t span) {
-    const sim::VoiceSpan &v = tracker.spans()[span];
-    return "\"t\":\"voice\",\"id\":" + std::to_string(span) + ",\"tick\":" + std::to_string(v.start) +
-           ",\"loop\":" + (v.loop ? "true" : "false") + ",\"path\":" + host::json_quoted(v.path) +
-           ",\"url\":" + host::json_quoted(voice_url(runner.host(), voice_root_, v.path));
-  };
   runner.on_host = [&](host::Host &h) {
     h.journal().subscribe([&](const host::Entry &e) {
       line_tick = e.tick;
@@ -95,7 +89,8 @@ Replay::Replay(const FlightRecord &record, const sim::Scenario &lines, const sim
         if (c.started) {
           if (voices_.size() <= c.span) voices_.resize(c.span + 1);
           voices_[c.span].start = tracker.spans()[c.span].start;
-          voices_[c.span].json = voice(c.span);
+          const sim::VoiceSpan &v = tracker.spans()[c.span];
+          voices_[c.span].json = voice_event_json(c.span, v, voice_url(runner.host(), voice_root_, v.path));
         } else if (c.span < voices_.size()) {
           voices_[c.span].stop = tracker.spans()[c.span].stop;
         }
@@ -104,8 +99,7 @@ Replay::Replay(const FlightRecord &record, const sim::Scenario &lines, const sim
   };
   runner.on_outcome = [&](const sim::Outcome &o) {
     line_tick = o.tick;
-    timeline.say(o.tick, "check", (o.passed ? "passed: " : "FAILED: ") + o.what + "  (" + o.where + ")" +
-                                      (o.why.empty() ? "" : ": " + o.why));
+    timeline.say(o.tick, "check", check_line(o));
   };
   // The person's acts, each after the cycle it came after in the flight kept, in its order.
   size_t next = 0;

@@ -179,31 +179,33 @@ void WebServer::Impl::replay_routes() {
     if (!r) refuse(res, status, why);
     return r;
   };
-  server.Get("/api/replay/at", [this, which](const http::Request &req, http::Response &res) {
-    int64_t tick = 0;
+  // A moment's tick or a picture's version: a whole number, 0 when not given.
+  auto number = [](const http::Request &req, http::Response &res, const char *name, int64_t *v) {
     try {
-      tick = param(req, "tick", 0, 0, 999999999999LL);
+      *v = param(req, name, 0, 0, 999999999999LL);
+      return true;
     } catch (const BadParam &e) {
-      return refuse(res, 400, e.why);
+      refuse(res, 400, e.why);
+      return false;
     }
+  };
+  server.Get("/api/replay/at", [which, number](const http::Request &req, http::Response &res) {
+    int64_t tick = 0;
+    if (!number(req, res, "tick", &tick)) return;
     auto r = which(req, res);
     if (!r) return;
     res.set_content(r->at_json(tick), "application/json");
   });
-  server.Get(R"(/api/replay/panel/([a-z0-9_]{1,32})\.png)", [this, which](const http::Request &req, http::Response &res) {
+  server.Get(R"(/api/replay/panel/([a-z0-9_]{1,32})\.png)", [which, number](const http::Request &req, http::Response &res) {
     int64_t v = 0;
-    try {
-      v = param(req, "v", 0, 0, 999999999999LL);
-    } catch (const BadParam &e) {
-      return refuse(res, 400, e.why);
-    }
+    if (!number(req, res, "v", &v)) return;
     auto r = which(req, res);
     if (!r) return;
     std::string png, error;
     if (!r->panel_png(req.matches[1], static_cast<uint64_t>(v), &png, &error)) return refuse(res, 404, error);
     res.set_content(png, "image/png");
   });
-  server.Get(R"(/api/replay/spots/([a-z0-9_]{1,32}))", [this, which](const http::Request &req, http::Response &res) {
+  server.Get(R"(/api/replay/spots/([a-z0-9_]{1,32}))", [which](const http::Request &req, http::Response &res) {
     auto r = which(req, res);
     if (!r) return;
     std::string json;

@@ -92,6 +92,20 @@ struct Tally {
   int all() const { return right + wrong + refused; }
 };
 
+// Speaks every utterance into a folder of its own, gone afterwards; says each failure.
+bool speak_all(std::vector<voicegen::Utterance> &utterances, int jobs) {
+  std::string dir = (fs::temp_directory_path() / "commandcheck.XXXXXX").string();
+  if (!mkdtemp(dir.data())) return false;
+  bool ok = voicegen::speak(utterances, {}, dir, jobs);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  if (!ok) {
+    for (const auto &u : utterances)
+      if (!u.error.empty()) std::fprintf(stderr, "commandcheck: %s\n", u.error.c_str());
+  }
+  return ok;
+}
+
 std::string percent(int n, int of) {
   char b[32];
   std::snprintf(b, sizeof b, "%.1f%%", of ? 100.0 * n / of : 0.0);
@@ -334,16 +348,7 @@ int run_conditions(const std::vector<voicegen::Phrase> &phrases, const std::vect
     u.size = kCondVoices[it.voice].size;
     utterances.push_back(std::move(u));
   }
-  std::string dir = (fs::temp_directory_path() / "commandcheck.XXXXXX").string();
-  if (!mkdtemp(dir.data())) return 1;
-  bool ok = voicegen::speak(utterances, {}, dir, jobs);
-  std::error_code ec;
-  fs::remove_all(dir, ec);
-  if (!ok) {
-    for (const auto &u : utterances)
-      if (!u.error.empty()) std::fprintf(stderr, "commandcheck: %s\n", u.error.c_str());
-    return 1;
-  }
+  if (!speak_all(utterances, jobs)) return 1;
   // Babble: three talkers, each the lines of one voice end to end, summed (each at its own level).
   std::vector<std::vector<double>> talkers(3);
   std::vector<std::vector<int16_t>> pcm(items.size());
@@ -602,16 +607,7 @@ int main(int argc, char **argv) {
     u.size = kVoices[it.voice].size;
     utterances.push_back(std::move(u));
   }
-  std::string dir = (fs::temp_directory_path() / "commandcheck.XXXXXX").string();
-  if (!mkdtemp(dir.data())) return 1;
-  bool ok = voicegen::speak(utterances, {}, dir, jobs);
-  std::error_code ec;
-  fs::remove_all(dir, ec);
-  if (!ok) {
-    for (const auto &u : utterances)
-      if (!u.error.empty()) std::fprintf(stderr, "commandcheck: %s\n", u.error.c_str());
-    return 1;
-  }
+  if (!speak_all(utterances, jobs)) return 1;
 
   std::vector<std::vector<int16_t>> heard_pcm(items.size());
   for (size_t i = 0; i < items.size(); ++i) {
