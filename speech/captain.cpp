@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include "assets/voicegen/speech.h"
+#include "speech/accents.h"
 #ifdef TARVOX_SPEEXDSP
 #include <speex/speex_preprocess.h>
 #endif
@@ -21,6 +23,9 @@ std::unique_ptr<CaptainEar> CaptainEar::open(std::string *error, const GrammarTu
   setup.word_penalty = tuning.word_penalty;
   setup.language_weight = tuning.language_weight;
   setup.extra_words = extra_pronunciations();
+  if (tuning.non_rhotic)
+    for (auto &alt : non_rhotic_pronunciations(setup.model_dir + "/cmudict-en-us.dict", grammar_words(tuning)))
+      setup.extra_words.push_back(std::move(alt));
   auto rec = Recogniser::open(setup, error);
   if (!rec) return nullptr;
   std::unique_ptr<CaptainEar> ear(new CaptainEar);
@@ -32,11 +37,38 @@ std::unique_ptr<CaptainEar> CaptainEar::open(std::string *error, const GrammarTu
     ear->narrow_ = Recogniser::open(setup, error);
     if (!ear->narrow_) return nullptr;
   }
+  if (tuning.warp > 0) {
+    for (auto [warp, into] : {std::pair{tuning.warp, &ear->high_}, std::pair{1 / tuning.warp, &ear->low_}}) {
+      RecogniserSetup warped = setup;
+      warped.options = {{"-warp_type", "inverse_linear"}, {"-warp_params", std::to_string(warp)}};
+      *into = Recogniser::open(warped, error);
+      if (!*into) return nullptr;
+    }
+  }
+  // Each command with an opposite, and its opposite, as grammars of their own: a command heard is
+  // weighed against its opposite on the same audio.
+  if (tuning.opposite_margin > 0) {
+    for (const auto &c : spoken_commands()) {
+      const std::string opposite = opposites_of(c.words);
+      if (opposite.empty()) continue;
+      for (Recogniser *r : {ear->rec_.get(), ear->narrow_.get(), ear->high_.get(), ear->low_.get()})
+        if (r && (!r->add_grammar(std::string("is ") + c.words, phrase_grammar(c.words, tuning), error) ||
+                  !r->add_grammar(std::string("not ") + c.words, phrase_grammar(opposite, tuning), error)))
+          return nullptr;
+    }
+  }
   ear->tuning_ = tuning;
   return ear;
 }
 
 namespace {
+
+// This thread's processor time: an utterance is heard on one thread, whatever others do.
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 constexpr double kNarrowbandDb = -30;  // the band above 4.4 kHz this far under the one below 4: narrowband
 
@@ -98,6 +130,30 @@ void raise_level(std::vector<int16_t> &pcm, double peak) {
     const double dither = (static_cast<double>(state) / 4294967296.0 - 0.5) * 8.0;
     v = static_cast<int16_t>(std::clamp(std::lround(v * gain + dither), -32768L, 32767L));
   }
+}
+
+// A steady hiss `below` dB under the speech's loud frames (their 90th percentile), where the
+// quietest frames (the 10th percentile) are quieter than that: stretches of digital silence
+// between and around the words come to sound like a room.
+bool add_comfort_noise(std::vector<int16_t> &pcm, double below) {
+  std::vector<double> level = frame_levels(pcm);
+  if (level.size() < 10) return false;
+  std::sort(level.begin(), level.end());
+  const double loud = level[level.size() * 9 / 10], quiet = level[level.size() / 10];
+  const double target = loud - below;
+  if (quiet > target - 3) return false;
+  const double rms = std::pow(10.0, target / 20);
+  uint32_t state = 12345;
+  for (auto &v : pcm) {
+    // The sum of three uniform draws: near enough a normal one, with a variance of 1/4.
+    double sum = 0;
+    for (int k = 0; k < 3; ++k) {
+      state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+      sum += static_cast<double>(state) / 4294967296.0 - 0.5;
+    }
+    v = static_cast<int16_t>(std::clamp(std::lround(v + sum * 2 * rms), -32768L, 32767L));
+  }
+  return true;
 }
 
 // A windowed-sinc low-pass at `cutoff` Hz (101 taps: a transition some 500 Hz wide).
@@ -162,25 +218,77 @@ void denoise(std::vector<int16_t> &pcm) {
 
 Understood CaptainEar::hear(const std::vector<int16_t> &whole) {
   std::lock_guard<std::mutex> lk(mu_);
+  const double started = cpu_seconds();
   std::vector<int16_t> pcm = trimmed(whole);
   if (tuning_.level_peak > 0) raise_level(pcm, tuning_.level_peak);
   if (tuning_.denoise) denoise(pcm);
   const double high_db = high_band_db(pcm);
   const bool narrow = high_db < kNarrowbandDb;
   if (narrow && tuning_.narrowband_fold > 0) fold_upwards(pcm, tuning_.narrowband_fold);
-  Hearing h = (narrow && narrow_ ? narrow_ : rec_)->hear(pcm.data(), pcm.size());
-  Understood u{h.words, command_for(h.words), h.seconds, 0};
+  Recogniser &rec = narrow && narrow_ ? *narrow_ : *rec_;
+  Understood u = judge(rec, pcm, false);
+  // Heard as no command, a short utterance is heard again, and taken only if the command's own
+  // words, nothing around them, are heard then:
+  // - with a steady hiss under the words, where its quiet is quieter than that. Speech with
+  //   stretches of digital silence in and around it (a synthetic voice, a microphone's noise
+  //   gate) throws the recogniser's tracking of noise and silence off; with the hiss it hears
+  //   such speech as it hears a room's;
+  // - from a voice pitched far from most, on a frequency scale warped towards the one the model
+  //   was trained on (a higher voice's formants lie higher too, a deeper one's lower).
+  constexpr size_t kLongestCommand = 3 * kListenRate;  // with the quarter seconds around it
+  if (!u.command && pcm.size() <= kLongestCommand) {
+    std::vector<int16_t> hissing = pcm;
+    const bool hissed = tuning_.comfort_db > 0 && add_comfort_noise(hissing, tuning_.comfort_db);
+    // One hearing more at most (the time between letting go of the key and the command).
+    Recogniser *second = &rec;
+    if (high_) {
+      const double pitch = median_pitch_hz(pcm);
+      if (pitch > tuning_.high_pitch_hz) second = high_.get();
+      else if (pitch > 0 && pitch < tuning_.low_pitch_hz) second = low_.get();
+    }
+    if (hissed || second != &rec) {
+      const Understood again = judge(*second, hissed ? hissing : pcm, true);
+      if (again.command) u = again;
+    }
+  }
   u.narrowband = narrow;
   u.high_band_db = high_db;
+  u.seconds = cpu_seconds() - started;  // all of it: the audio made ready, every hearing, every rule
+  return u;
+}
+
+Understood CaptainEar::judge(Recogniser &rec, const std::vector<int16_t> &pcm, bool words_alone) {
+  Hearing h = rec.hear(pcm.data(), pcm.size());
+  Understood u{h.words, command_for(h.words), h.seconds, 0};
+  if (words_alone && u.command && u.heard != u.command->words) u.command = nullptr;
   // Under other people's speech the recogniser hears the command with more than one filler word
   // around it: let it be, so long as those words are no speech of the captain's (nothing beside
   // the command stands above the noise, as for one filler).
-  if (!u.command && tuning_.noise_floor) u.command = command_among_fillers(h.words);
+  if (!u.command && !words_alone && tuning_.noise_floor) u.command = command_among_fillers(h.words);
   // Words that sound like a command inside a longer sentence: the recogniser, which knows only
   // the commands and a few filler words, may cover the rest of the sentence with silence.
   if (u.command) u.beside_ms = speech_beside_ms(pcm, h.segments, *u.command, tuning_.noise_floor);
   if (u.command && tuning_.beside_ms > 0 && u.beside_ms > tuning_.beside_ms) u.command = nullptr;
   if (u.command && u.heard != u.command->words && u.beside_ms > tuning_.beside_filler_ms) u.command = nullptr;
+  // A command with an opposite must fit the audio clearly better than the opposite: "ignition off"
+  // may come out of the grammar as "ignition on" by a hair, and the other way of a switch is the
+  // one mistake worse than not hearing at all.
+  if (u.command && tuning_.opposite_margin > 0 && !opposites_of(u.command->words).empty()) {
+    const Hearing is = rec.hear(pcm.data(), pcm.size(), std::string("is ") + u.command->words);
+    const Hearing is_not = rec.hear(pcm.data(), pcm.size(), std::string("not ") + u.command->words);
+    u.seconds += is.seconds + is_not.seconds;
+    // Per frame of the words the two do not share ("on" of "ignition on" against "off"): the rest
+    // of the audio fits both alike, and a long utterance would otherwise thin the difference.
+    const std::string opposite = " " + opposites_of(u.command->words) + " ";
+    int differing = 0;
+    for (const auto &seg : is.segments)
+      if (std::string(u.command->words).find(seg.word) != std::string::npos &&
+          opposite.find(" " + seg.word + " ") == std::string::npos)
+        differing += seg.end - seg.start + 1;
+    u.opposite_margin = static_cast<double>(is.score - is_not.score) / std::max(10, differing);
+    if (is_not.words.empty()) u.opposite_margin = 1e9;  // the opposite cannot be made to fit at all
+    if (u.opposite_margin < tuning_.opposite_margin) u.command = nullptr;
+  }
   return u;
 }
 
@@ -237,6 +345,39 @@ int speech_beside_ms(const std::vector<int16_t> &pcm, const std::vector<Hearing:
 }
 
 bool narrowband(const std::vector<int16_t> &pcm) { return high_band_db(pcm) < kNarrowbandDb; }
+
+double median_pitch_hz(const std::vector<int16_t> &pcm) {
+  // Every 20 ms, a 40 ms window of the audio at half its rate: the lag between 2 and 12.5 ms
+  // (80 to 500 Hz) with the strongest normalised autocorrelation, where that is strong (voiced),
+  // over the frames within 15 dB of the loudest.
+  std::vector<double> half(pcm.size() / 2);
+  for (size_t i = 0; i < half.size(); ++i) half[i] = 0.5 * (pcm[2 * i] + pcm[2 * i + 1]);
+  constexpr size_t kWindow = 320, kStep = 160, kShortest = 16, kLongest = 100;
+  std::vector<double> energy, pitches;
+  for (size_t at = 0; at + kWindow + kLongest <= half.size(); at += kStep) {
+    double e = 0;
+    for (size_t k = 0; k < kWindow; ++k) e += half[at + k] * half[at + k];
+    energy.push_back(e);
+  }
+  if (energy.empty()) return 0;
+  const double top = *std::max_element(energy.begin(), energy.end());
+  for (size_t f = 0; f < energy.size(); ++f) {
+    if (energy[f] < top / 31.6 || energy[f] <= 0) continue;
+    const size_t at = f * kStep;
+    double best = 0;
+    size_t best_lag = 0;
+    for (size_t lag = kShortest; lag <= kLongest; ++lag) {
+      double xy = 0, yy = 0;
+      for (size_t k = 0; k < kWindow; ++k) xy += half[at + k] * half[at + k + lag], yy += half[at + k + lag] * half[at + k + lag];
+      const double r = xy / std::sqrt(energy[f] * yy + 1e-9);
+      if (r > best) best = r, best_lag = lag;
+    }
+    if (best > 0.6) pitches.push_back(kListenRate / 2.0 / static_cast<double>(best_lag));
+  }
+  if (pitches.size() < 3) return 0;
+  std::nth_element(pitches.begin(), pitches.begin() + static_cast<long>(pitches.size() / 2), pitches.end());
+  return pitches[pitches.size() / 2];
+}
 
 double high_band_db(const std::vector<int16_t> &pcm) {
   // The band above 4.4 kHz against the band just under 4 kHz (2.8 to 3.8 kHz), over the frames

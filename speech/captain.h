@@ -20,6 +20,9 @@ struct Understood {
   int beside_ms = 0;  // loud speech beside the command's words (the recogniser's silence or fillers)
   bool narrowband = false;  // nothing above 4 kHz in the audio (narrowband())
   double high_band_db = 0;  // high_band_db()
+  // For a command with an opposite: how much better a frame its words fit the audio than the
+  // opposite's (the library's log units; 0 where not measured).
+  double opposite_margin = 0;
 };
 
 // The recogniser on the commands' grammar; one utterance at a time from any thread.
@@ -31,9 +34,13 @@ class CaptainEar {
   Understood hear(const std::vector<int16_t> &pcm);
 
  private:
+  // One hearing of audio made ready, and the rules that refuse what is no command (with
+  // `words_alone`, anything but the command's own words).
+  Understood judge(Recogniser &rec, const std::vector<int16_t> &pcm, bool words_alone);
   std::mutex mu_;
   std::unique_ptr<Recogniser> rec_;
   std::unique_ptr<Recogniser> narrow_;  // for narrowband audio, where its tuning asks for one
+  std::unique_ptr<Recogniser> high_, low_;  // frequency-warped, for voices pitched high or low
   GrammarTuning tuning_;
 };
 
@@ -66,6 +73,8 @@ int speech_beside_ms(const std::vector<int16_t> &pcm, const std::vector<Hearing:
 // Whether the audio has nothing above 4 kHz where it is loud: a headset or a phone line that
 // sends telephone-quality sound (8 kHz), which the recogniser, trained on 16 kHz speech, hears worse.
 bool narrowband(const std::vector<int16_t> &pcm);
+// The median pitch of the voiced frames in Hz (0: none voiced).
+double median_pitch_hz(const std::vector<int16_t> &pcm);
 // The band above 4.4 kHz against the band from 2.8 to 3.8 kHz, in dB, where the audio is loud.
 double high_band_db(const std::vector<int16_t> &pcm);
 

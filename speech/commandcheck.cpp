@@ -5,14 +5,17 @@
 // Prints Markdown tables and the recogniser's processor time per utterance.
 // --conditions hears instead other voices (some made higher or deeper) in a cockpit's drone and
 // under crew babble at 20 and 10 dB, through 8 kHz and back, at -30 dBFS and clipped, and phrases
-// that lie next to a command or are its opposite (run_conditions).
+// that lie next to a command or are its opposite (run_conditions). --voices names the voices heard
+// in the conditions instead of the bench's own (a set the ear was never tuned on: espeak-ng's
+// speak at their own pitch there).
 //
 //   commandcheck PHRASES.tsv [--jobs N] [--snr DB] [--show] [--scores FILE] [--others-from 0-9]
-//                [--conditions | --condition NAME] [--try FILLERS:WIP:LW:BESIDE_MS:FILLER_MS:FILLER_WEIGHT:NEIGHBOURS:NOISE_FLOOR:NARROW_FILLER_WEIGHT:LEVEL_PEAK:DENOISE:FOLD,...]
+//                [--conditions | --condition NAME] [--voices ENGINE:VOICE[:CENTS[:PITCH]],...] [--try FILLERS:WIP:LW:BESIDE_MS:FILLER_MS:FILLER_WEIGHT:NEIGHBOURS:NOISE_FLOOR:NARROW_FILLER_WEIGHT:LEVEL_PEAK:DENOISE:FOLD:NON_RHOTIC:OPPOSITE_MARGIN:COMFORT_DB:WARP,...]
 //
 // --scores writes one line per utterance heard (the setting tried, command or other, the
 // outcome, voice, pace, quiet or noise, the words said and heard, the speech beside the
-// command in ms, the processor time in ms), tab-separated.
+// command in ms, the processor time in ms; in the conditions also the band above 4 kHz in dB and
+// the margin over the command's opposite), tab-separated.
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -119,14 +122,15 @@ std::string percent(int n, int of) {
 // sentences and noise that are no command.
 
 struct CondVoice {
-  const char *name;
+  std::string name;
   voicegen::Engine engine;
-  const char *voice;
+  std::string voice;
   double size;
   bool shifted;  // a voice made higher or deeper: heard quiet and through 8 kHz only
+  int pitch = 0;  // as voicegen::Utterance's
 };
 
-constexpr CondVoice kCondVoices[] = {
+const std::vector<CondVoice> kBenchVoices = {
     {"festival slt", voicegen::Engine::Festival, "cmu_us_slt_arctic_hts", 1.0, false},
     {"festival kal", voicegen::Engine::Festival, "kal_diphone", 1.0, false},
     {"festival ked", voicegen::Engine::Festival, "ked_diphone", 1.0, false},
@@ -137,6 +141,30 @@ constexpr CondVoice kCondVoices[] = {
     {"festival kal -200 cents", voicegen::Engine::Festival, "kal_diphone", 0.89, true},
     {"flite awb +200 cents", voicegen::Engine::Flite, "awb", 1.122, true},
 };
+
+// --voices ENGINE:VOICE[:CENTS[:PITCH]],...: the voices heard instead ("espeak:en-gb-x-rp",
+// "festival:kal_diphone:-300"); a voice made higher or deeper is heard quiet and through 8 kHz.
+// espeak-ng speaks at its own pitch (50) unless PITCH says otherwise.
+bool parse_voices(const std::string &list, std::vector<CondVoice> *out) {
+  std::stringstream in(list);
+  for (std::string one; std::getline(in, one, ',');) {
+    std::stringstream fields(one);
+    std::string engine, voice, cents, pitch;
+    std::getline(fields, engine, ':');
+    std::getline(fields, voice, ':');
+    std::getline(fields, cents, ':');
+    std::getline(fields, pitch, ':');
+    CondVoice v{one, voicegen::Engine::Espeak, voice, 1.0, false, engine == "espeak" ? 50 : 0};
+    if (!pitch.empty()) v.pitch = std::atoi(pitch.c_str());
+    if (engine == "festival") v.engine = voicegen::Engine::Festival;
+    else if (engine == "flite") v.engine = voicegen::Engine::Flite;
+    else if (engine != "espeak") return std::fprintf(stderr, "commandcheck: no engine \"%s\" (espeak, festival, flite)\n", engine.c_str()), false;
+    if (voice.empty()) return std::fprintf(stderr, "commandcheck: \"%s\" names no voice\n", one.c_str()), false;
+    if (!cents.empty()) v.size = std::pow(2.0, std::atof(cents.c_str()) / 1200), v.shifted = v.size != 1.0;
+    out->push_back(v);
+  }
+  return !out->empty();
+}
 
 // Phrases that are no command yet lie next to one: the opposite order, the same words in
 // another order, another checklist, radio words. `near` is the command it must never become
@@ -301,7 +329,8 @@ std::vector<int16_t> as_heard(voicegen::Samples s, uint32_t seed) {
 }
 
 int run_conditions(const std::vector<voicegen::Phrase> &phrases, const std::vector<std::string> &others, int jobs,
-                   bool show, const std::vector<speech::GrammarTuning> &tunings, FILE *scores, const std::string &only_name) {
+                   bool show, const std::vector<speech::GrammarTuning> &tunings, FILE *scores, const std::string &only_name,
+                   const std::vector<CondVoice> &kCondVoices) {
   int only = -1;  // one condition alone (its name as printed), or all
   for (int c = 0; c < kConds; ++c)
     if (only_name == kCondNames[c]) only = c;
@@ -322,7 +351,7 @@ int run_conditions(const std::vector<voicegen::Phrase> &phrases, const std::vect
   std::vector<Item> items;
   std::vector<std::string> command_words;
   for (const auto &c : commands) command_words.push_back(c.words);
-  for (size_t v = 0; v < std::size(kCondVoices); ++v) {
+  for (size_t v = 0; v < kCondVoices.size(); ++v) {
     for (size_t c = 0; c < commands.size(); ++c) items.push_back({v, 0, c, commands[c].words});
     for (size_t n = 0; n < std::size(kNeighbours); ++n) items.push_back({v, 1, n, kNeighbours[n].words});
     if (!kCondVoices[v].shifted)
@@ -335,17 +364,21 @@ int run_conditions(const std::vector<voicegen::Phrase> &phrases, const std::vect
       for (const auto &part : phrases[p].parts)
         if (!part.effect) words += (words.empty() ? "" : " ") + part.text;
       if (words.empty()) continue;
-      items.push_back({lines % 3 == 0 ? 0u : lines % 3 == 1 ? 3u : 1u, 3, lines, words});
+      // Babble in three of the bench's own voices, whichever voices are heard.
+      items.push_back({kCondVoices.size() + lines % 3, 3, lines, words});
       ++lines;
     }
   }
   std::vector<voicegen::Utterance> utterances;
   for (const auto &it : items) {
+    static const CondVoice kTalkers[] = {kBenchVoices[0], kBenchVoices[3], kBenchVoices[1]};
+    const CondVoice &v = it.voice < kCondVoices.size() ? kCondVoices[it.voice] : kTalkers[it.voice - kCondVoices.size()];
     voicegen::Utterance u;
     u.words = it.words;
-    u.engine = kCondVoices[it.voice].engine;
-    u.voice = kCondVoices[it.voice].voice;
-    u.size = kCondVoices[it.voice].size;
+    u.engine = v.engine;
+    u.voice = v.voice;
+    u.size = v.size;
+    u.pitch = v.pitch;
     utterances.push_back(std::move(u));
   }
   if (!speak_all(utterances, jobs)) return 1;
@@ -409,7 +442,7 @@ int run_conditions(const std::vector<voicegen::Phrase> &phrases, const std::vect
             s.first += right, ++s.second;
           }
           if (show && !right)
-            std::printf("%s, %s: \"%s\" heard as \"%s\"%s, %d ms beside it\n", voice.name, kCondNames[c],
+            std::printf("%s, %s: \"%s\" heard as \"%s\"%s, %d ms beside it\n", voice.name.c_str(), kCondNames[c],
                         it.words.c_str(), u.heard.c_str(), u.command ? " (a wrong command)" : "", u.beside_ms);
         } else if (it.kind == 1) {
           const Neighbour &n = kNeighbours[it.index];
@@ -420,20 +453,20 @@ int run_conditions(const std::vector<voicegen::Phrase> &phrases, const std::vect
           a[0] += u.command != nullptr, a[1] += is_opposite, ++a[2];
           outcome = is_opposite ? "opposite" : u.command ? "taken" : "refused";
           if (show && u.command)
-            std::printf("%s, %s: \"%s\" taken for \"%s\"%s\n", voice.name, kCondNames[c], it.words.c_str(),
+            std::printf("%s, %s: \"%s\" taken for \"%s\"%s\n", voice.name.c_str(), kCondNames[c], it.words.c_str(),
                         u.command->words, is_opposite ? " (the opposite)" : "");
         } else {
           if (c == Narrow) narrow_sentences.first += u.command != nullptr, ++narrow_sentences.second;
           else ++sentences, taken += u.command != nullptr;
           outcome = u.command ? "taken" : "refused";
           if (show && u.command)
-            std::printf("%s: \"%s\" taken for \"%s\", %d ms beside it\n", voice.name, it.words.c_str(), u.heard.c_str(),
+            std::printf("%s: \"%s\" taken for \"%s\", %d ms beside it\n", voice.name.c_str(), it.words.c_str(), u.heard.c_str(),
                         u.beside_ms);
         }
         if (scores)
-          std::fprintf(scores, "%zu\t%s\t%s\t%s\t%s\t%s\t%s\t%d\t%.1f\t%.1f\n", tried + 1,
-                       it.kind == 0 ? "command" : it.kind == 1 ? "neighbour" : "other", outcome, voice.name,
-                       kCondNames[c], it.words.c_str(), u.heard.c_str(), u.beside_ms, u.seconds * 1000.0, u.high_band_db);
+          std::fprintf(scores, "%zu\t%s\t%s\t%s\t%s\t%s\t%s\t%d\t%.1f\t%.1f\t%.2f\n", tried + 1,
+                       it.kind == 0 ? "command" : it.kind == 1 ? "neighbour" : "other", outcome, voice.name.c_str(),
+                       kCondNames[c], it.words.c_str(), u.heard.c_str(), u.beside_ms, u.seconds * 1000.0, u.high_band_db, u.opposite_margin);
       }
     }
     // Noise alone: drone and babble with nothing said, at the level they have under a command at
@@ -452,8 +485,8 @@ int run_conditions(const std::vector<voicegen::Phrase> &phrases, const std::vect
     for (int c = 0; c < kConds; ++c) std::printf("---|");
     std::printf("\n");
     std::map<int, Tally> all_plain, all_shifted;
-    for (size_t v = 0; v < std::size(kCondVoices); ++v) {
-      std::printf("| %s |", kCondVoices[v].name);
+    for (size_t v = 0; v < kCondVoices.size(); ++v) {
+      std::printf("| %s |", kCondVoices[v].name.c_str());
       for (int c = 0; c < kConds; ++c) {
         auto f = tally.find({v, c});
         if (f == tally.end()) {
@@ -508,6 +541,7 @@ int main(int argc, char **argv) {
   size_t others_from = 0;
   std::string scores_path;  // one line per utterance heard: what it was, what was heard, its scores
   std::vector<speech::GrammarTuning> tunings;
+  std::vector<CondVoice> voices;  // --voices: heard in the conditions instead of the bench's own
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--jobs" && i + 1 < argc) jobs = std::max(1, std::atoi(argv[++i]));
@@ -516,9 +550,13 @@ int main(int argc, char **argv) {
     else if (a == "--conditions") conditions = true;
     else if (a == "--condition" && i + 1 < argc) conditions = true, only_condition = argv[++i];
     else if (a == "--scores" && i + 1 < argc) scores_path = argv[++i];
+    else if (a == "--voices" && i + 1 < argc) {
+      conditions = true;
+      if (!parse_voices(argv[++i], &voices)) return 2;
+    }
     else if (a == "--others-from" && i + 1 < argc) others_from = static_cast<size_t>(std::clamp(std::atoi(argv[++i]), 0, 9));
     else if (a == "--try" && i + 1 < argc) {
-      // FILLERS[:WIP[:LW[:BESIDE_MS[:FILLER_MS[:FILLER_WEIGHT[:NEIGHBOURS[:NOISE_FLOOR[:NARROW_FILLER_WEIGHT[:LEVEL_PEAK[:DENOISE[:FOLD]]]]]]]]]]],
+      // FILLERS[:WIP[:LW[:BESIDE_MS[:FILLER_MS[:FILLER_WEIGHT[:NEIGHBOURS[:NOISE_FLOOR[:NARROW_FILLER_WEIGHT[:LEVEL_PEAK[:DENOISE[:FOLD[:NON_RHOTIC[:OPPOSITE_MARGIN[:COMFORT_DB[:WARP]]]]]]]]]]]]]]],
       // ... (NEIGHBOURS and NOISE_FLOOR 0 or 1): the ear tuned several
       // ways, on the same speech (a field left out keeps its setting)
       std::stringstream list(argv[++i]);
@@ -538,6 +576,10 @@ int main(int argc, char **argv) {
         if (std::getline(fields, f, ':') && !f.empty()) t.level_peak = std::atof(f.c_str());
         if (std::getline(fields, f, ':') && !f.empty()) t.denoise = f != "0";
         if (std::getline(fields, f, ':') && !f.empty()) t.narrowband_fold = std::atof(f.c_str());
+        if (std::getline(fields, f, ':') && !f.empty()) t.non_rhotic = f != "0";
+        if (std::getline(fields, f, ':') && !f.empty()) t.opposite_margin = std::atof(f.c_str());
+        if (std::getline(fields, f, ':') && !f.empty()) t.comfort_db = std::atof(f.c_str());
+        if (std::getline(fields, f, ':') && !f.empty()) t.warp = std::atof(f.c_str());
         tunings.push_back(t);
       }
     }
@@ -546,7 +588,8 @@ int main(int argc, char **argv) {
   if (tunings.empty()) tunings.push_back({});
   if (catalogue_path.empty()) {
     std::fputs("usage: commandcheck PHRASES.tsv [--jobs N] [--snr DB] [--show] [--scores FILE] [--others-from 0-9]\n"
-               "                    [--try FILLERS:WIP:LW:BESIDE_MS:FILLER_MS:FILLER_WEIGHT:NEIGHBOURS:NOISE_FLOOR:NARROW_FILLER_WEIGHT:LEVEL_PEAK:DENOISE:FOLD,...]\n",
+               "                    [--conditions | --condition NAME] [--voices ENGINE:VOICE[:CENTS[:PITCH]],...]\n"
+               "                    [--try FILLERS:WIP:LW:BESIDE_MS:FILLER_MS:FILLER_WEIGHT:NEIGHBOURS:NOISE_FLOOR:NARROW_FILLER_WEIGHT:LEVEL_PEAK:DENOISE:FOLD:NON_RHOTIC:OPPOSITE_MARGIN:COMFORT_DB:WARP,...]\n",
                stderr);
     return 2;
   }
@@ -580,7 +623,8 @@ int main(int argc, char **argv) {
 
   if (conditions) {
     FILE *scores = scores_path.empty() ? nullptr : std::fopen(scores_path.c_str(), "w");
-    const int status = run_conditions(phrases, others, jobs, show, tunings, scores, only_condition);
+    const int status = run_conditions(phrases, others, jobs, show, tunings, scores, only_condition,
+                                       voices.empty() ? kBenchVoices : voices);
     if (scores) std::fclose(scores);
     return status;
   }

@@ -1,6 +1,8 @@
 #include "speech/commands.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <iterator>
 
 namespace speech {
@@ -45,7 +47,40 @@ constexpr const char *kNeighbours[] = {
     "request catering", "request water", "request ground power",
 };
 
+// The commands whose opposite they must never be taken for, nor be taken for it: the other way
+// of a lever, switch or sign, the other end of the same checklist, the other answer to the crew.
+// The opposite may be a command too ("ground stand by").
+constexpr std::pair<const char *, const char *> kOpposites[] = {
+    {"gear down", "gear up | landing gear up"},
+    {"ignition on", "ignition off | continuous ignition off"},
+    {"continuous ignition", "continuous ignition off | ignition off"},
+    {"weather radar on", "weather radar off"},
+    {"seat belt signs off", "seat belt signs on"},
+    {"start engines", "stop engines | stop engine | shut down engines"},
+    {"engine start", "engine stop | engine shutdown"},
+    {"before start checklist", "after start checklist"},
+    {"before takeoff checklist", "after takeoff checklist"},
+    {"landing checklist", "after landing checklist"},
+    {"ramp go ahead", "ramp stand by | ramp hold"},
+    {"ground go ahead", "ground stand by | ground stop | ground hold"},
+    {"ground stand by", "ground go ahead"},
+};
+
 }  // namespace
+
+std::string opposites_of(const std::string &command) {
+  for (const auto &[c, o] : kOpposites)
+    if (command == c) return o;
+  return "";
+}
+
+std::string phrase_grammar(const std::string &phrases, const GrammarTuning &tuning) {
+  std::string g = "#JSGF V1.0;\ngrammar phrase;\n";
+  if (!tuning.fillers) return g + "public <said> = " + phrases + ";\n";
+  g += "public <said> = [<filler>] (" + phrases + ") [<filler>];\n<filler> = ";
+  for (size_t i = 0; i < std::size(kFillers) && i < tuning.fillers; ++i) g += (i ? " | " : "") + std::string(kFillers[i]);
+  return g + ";\n";
+}
 
 const std::vector<SpokenCommand> &spoken_commands() {
   static const std::vector<SpokenCommand> commands = {
@@ -187,6 +222,20 @@ std::string command_grammar(const GrammarTuning &tuning) {
   }
   g += ";\n<other> = <filler>+;\n";
   return g;
+}
+
+std::vector<std::string> grammar_words(const GrammarTuning &tuning) {
+  std::vector<std::string> words;
+  auto add = [&](const std::string &phrase) {
+    std::istringstream in(phrase);
+    for (std::string w; in >> w;)
+      if (std::find(words.begin(), words.end(), w) == words.end()) words.push_back(w);
+  };
+  for (const auto &c : spoken_commands()) add(c.words);
+  if (tuning.neighbours)
+    for (const char *n : kNeighbours) add(n);
+  for (size_t i = 0; i < std::size(kFillers) && i < tuning.fillers; ++i) add(kFillers[i]);
+  return words;
 }
 
 std::string said_text(const SpokenCommand *said) {

@@ -56,8 +56,36 @@ struct GrammarTuning {
   double level_peak = 0.4;
   // speexdsp's noise suppressor over the audio first, where the build has it.
   bool denoise = false;
+  // The grammar's words also as speakers who drop their r's say them ("start" as "staht").
+  bool non_rhotic = true;
+  // A command that has an opposite ("gear down", "gear up") is taken only where its words fit the
+  // audio better than the opposite's by this much a frame of the words the two do not share (the
+  // library's log units; 0: not checked).
+  double opposite_margin = 5;
+  // A short utterance heard as no command is heard again with a steady hiss this many dB under
+  // the speech, where its quiet is quieter than that (a synthetic voice, a microphone with a noise
+  // gate: digital silence between the words), and taken if the command's words alone are heard
+  // (0: no second hearing). The recogniser tracks noise and silence on the levels it hears, and
+  // stretches of nothing throw it off.
+  double comfort_db = 40;
+  // A short utterance still heard as no command, from a voice pitched far above or below most
+  // (its median pitch above `high_pitch_hz` or below `low_pitch_hz`), is heard once more with
+  // the frequency scale warped by `warp` (or its inverse for a low voice), with the hiss where
+  // it has one: a higher voice's formants lie higher too, a deeper one's lower. Taken, again, if
+  // the command's words alone are heard (warp 0: no such hearing).
+  double warp = 1.18;
+  double high_pitch_hz = 200, low_pitch_hz = 95;
 };
 std::string command_grammar(const GrammarTuning &tuning = {});
+// The phrases a command must never be taken for, however alike they sound: the other way of a
+// lever or a switch, the other order ("gear up" for "gear down"), as one JSGF alternation
+// ("gear up | landing gear up"); "" for a command that has none.
+std::string opposites_of(const std::string &command);
+// A grammar of `phrases` (a JSGF alternation) alone, with one filler word at most before and
+// after them, as the commands' grammar lets pass.
+std::string phrase_grammar(const std::string &phrases, const GrammarTuning &tuning = {});
+// Every word the grammar holds, once each.
+std::vector<std::string> grammar_words(const GrammarTuning &tuning = {});
 // What the timeline shows for it: `says "gear down"`, or `not understood` for null.
 std::string said_text(const SpokenCommand *said);
 // Pronunciations of the commands' words that the general dictionary lacks ("preflight").

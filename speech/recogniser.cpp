@@ -39,6 +39,7 @@ struct Recogniser::Impl {
   cmd_ln_t *config = nullptr;
   ps_decoder_t *decoder = nullptr;
   double started = 0;
+  std::string main_search;  // the setup's grammar's search ("" with the language model)
   ~Impl() {
     if (decoder) ps_free(decoder);
     if (config) cmd_ln_free_r(config);
@@ -65,16 +66,22 @@ std::unique_ptr<Recogniser> Recogniser::open(const RecogniserSetup &setup, std::
   std::unique_ptr<Recogniser> r(new Recogniser);
   r->impl_ = std::make_unique<Impl>();
   Impl &im = *r->impl_;
+  std::vector<std::string> args = {"-hmm", hmm, "-dict", dict};
   if (setup.grammar.empty()) {
-    im.config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict", dict.c_str(),
-                            nullptr);
+    args.insert(args.end(), {"-lm", lm});
   } else {
-    const std::string wip = std::to_string(setup.word_penalty), lw = std::to_string(setup.language_weight);
-    im.config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(), "-wip", wip.c_str(),
-                            "-lw", lw.c_str(), nullptr);
+    args.insert(args.end(), {"-wip", std::to_string(setup.word_penalty), "-lw", std::to_string(setup.language_weight)});
   }
+  for (const auto &[name, value] : setup.options) args.insert(args.end(), {name, value});
+  std::vector<char *> argv;
+  for (auto &a : args) argv.push_back(a.data());
+  im.config = cmd_ln_parse_r(nullptr, ps_args(), static_cast<int32>(argv.size()), argv.data(), TRUE);
   if (!im.config) {
-    *error = "the speech recogniser refused its settings";
+    *error = "the speech recogniser refused its settings (" + [&] {
+      std::string all;
+      for (const auto &a : args) all += (all.empty() ? "" : " ") + a;
+      return all;
+    }() + ")";
     return nullptr;
   }
   im.decoder = ps_init(im.config);
@@ -94,14 +101,32 @@ std::unique_ptr<Recogniser> Recogniser::open(const RecogniserSetup &setup, std::
       *error = "the speech recogniser refused the grammar (a word missing from its dictionary?)";
       return nullptr;
     }
+    im.main_search = "commands";
   }
   return r;
 }
 
 Recogniser::~Recogniser() = default;
 
-void Recogniser::start() {
+bool Recogniser::add_grammar(const std::string &name, const std::string &jsgf, std::string *error) {
+  const char *main = ps_get_search(impl_->decoder);
+  const std::string keep = main ? main : "";
+  if (ps_set_jsgf_string(impl_->decoder, name.c_str(), jsgf.c_str()) != 0) {
+    *error = "the speech recogniser refused the grammar \"" + name + "\"";
+    return false;
+  }
+  // Adding a search leaves the current one as it was; say so all the same.
+  if (!keep.empty()) ps_set_search(impl_->decoder, keep.c_str());
+  return true;
+}
+
+void Recogniser::start(const std::string &grammar) {
   impl_->started = cpu_seconds();
+  const std::string want = grammar.empty() ? impl_->main_search : grammar;
+  if (!want.empty()) {
+    const char *now = ps_get_search(impl_->decoder);
+    if (!now || want != now) ps_set_search(impl_->decoder, want.c_str());
+  }
   ps_start_utt(impl_->decoder);
 }
 
@@ -114,6 +139,8 @@ Hearing Recogniser::finish() {
   int32 score = 0;
   Hearing h;
   h.words = tidy(ps_get_hyp(impl_->decoder, &score));
+  h.score = score;
+  h.frames = ps_get_n_frames(impl_->decoder);
   for (ps_seg_t *seg = ps_seg_iter(impl_->decoder); seg; seg = ps_seg_next(seg)) {
     Hearing::Segment one;
     one.word = ps_seg_word(seg);
@@ -125,9 +152,9 @@ Hearing Recogniser::finish() {
   return h;
 }
 
-Hearing Recogniser::hear(const int16_t *pcm, size_t n) {
+Hearing Recogniser::hear(const int16_t *pcm, size_t n, const std::string &grammar) {
   // Whole, the utterance's own mean sets the cepstral normalisation instead of a running guess.
-  start();
+  start(grammar);
   if (n) ps_process_raw(impl_->decoder, pcm, n, FALSE, TRUE);
   return finish();
 }

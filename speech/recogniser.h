@@ -20,6 +20,8 @@ struct RecogniserSetup {
   std::vector<std::pair<std::string, std::string>> extra_words;  // word, phones ("P R IY F L AY T")
   double word_penalty = 0.65;  // each word's insertion probability (the library's -wip)
   double language_weight = 6.5;  // the grammar's weight against the sounds (-lw; the library's default)
+  // The library's own further options, as its command line names them ({"-warp_params", "1.1"}).
+  std::vector<std::pair<std::string, std::string>> options;
 };
 
 struct Hearing {
@@ -32,6 +34,8 @@ struct Hearing {
     int start = 0, end = 0;  // frames of kFrameSamples, inclusive
   };
   std::vector<Segment> segments;
+  int score = 0;  // the path's score (the library's log units: sounds and grammar together)
+  int frames = 0; // frames heard
 };
 
 class Recogniser {
@@ -42,10 +46,13 @@ class Recogniser {
   Recogniser(const Recogniser &) = delete;
   Recogniser &operator=(const Recogniser &) = delete;
 
-  // One utterance, whole: 16-bit samples at kListenRate (normalised over the whole of it).
-  Hearing hear(const int16_t *pcm, size_t n);
+  // A further grammar (JSGF) the same recogniser can hear on, by name; false with the reason.
+  bool add_grammar(const std::string &name, const std::string &jsgf, std::string *error);
+  // One utterance, whole: 16-bit samples at kListenRate (normalised over the whole of it), heard
+  // on the setup's grammar or on one added by that name.
+  Hearing hear(const int16_t *pcm, size_t n, const std::string &grammar = "");
   // The same in blocks, as audio arrives: start, feed any number of times, finish.
-  void start();
+  void start(const std::string &grammar = "");
   void feed(const int16_t *pcm, size_t n);
   Hearing finish();
 

@@ -2,16 +2,22 @@
 // output is scored in, the audio a page posts, and commands heard from generated speech.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "speech/commands.h"
 #include "speech/words.h"
 #include "sim/spot_labels.h"
 #ifdef TARVOX_SPEECH
+#include "speech/accents.h"
 #include "speech/captain.h"
 #endif
 
@@ -46,6 +52,41 @@ TEST(SpokenCommands, EachIsOneSpotOfItsPanelOrTheDialSaidOneWay) {
   }
   EXPECT_EQ(speech::said_text(speech::command_for("gear down")), "says \"gear down\"");
   EXPECT_EQ(speech::said_text(nullptr), "not understood");
+}
+
+TEST(SpokenCommands, EachOppositeIsACommandOrAPhraseTheGrammarHearsAndRefuses) {
+  // A command is weighed against its opposite only where the grammar itself can land on the
+  // opposite: a phrase outside it would never be heard, and the check would weigh nothing.
+  const std::string grammar = speech::command_grammar();
+  auto holds = [&](const std::string &phrase) {
+    for (const char *before : {"= ", "| "})
+      for (const char *after : {" |", ";"})
+        if (grammar.find(before + phrase + after) != std::string::npos) return true;
+    return false;
+  };
+  int with = 0;
+  for (const auto &c : speech::spoken_commands()) {
+    const std::string opposites = speech::opposites_of(c.words);
+    if (opposites.empty()) continue;
+    ++with;
+    std::istringstream in(opposites);
+    for (std::string one; std::getline(in, one, '|');) {
+      one = one.substr(one.find_first_not_of(' '));
+      one = one.substr(0, one.find_last_not_of(' ') + 1);
+      SCOPED_TRACE(std::string(c.words) + " against " + one);
+      EXPECT_TRUE(holds(one)) << "not in the grammar";
+      EXPECT_NE(one, c.words);
+      const speech::SpokenCommand *other = speech::command_for(one);
+      if (other) EXPECT_FALSE(std::string(other->panel) == c.panel && std::string(other->spot) == c.spot) << "the same input";
+    }
+  }
+  EXPECT_GE(with, 10);
+  EXPECT_EQ(speech::opposites_of("gear down"), "gear up | landing gear up");
+  EXPECT_EQ(speech::opposites_of("sick passenger"), "");
+  // The grammar an opposite is weighed on lets one filler word before and after it, as the
+  // commands' grammar lets pass.
+  const std::string g = speech::phrase_grammar("gear up | landing gear up");
+  EXPECT_NE(g.find("public <said> = [<filler>] (gear up | landing gear up) [<filler>];"), std::string::npos) << g;
 }
 
 TEST(SpokenWords, AsARecogniserWritesThem) {
@@ -422,6 +463,123 @@ TEST(CaptainEar, HearsAWavAsThePagePostsIt) {
   speech::Understood u = ear().hear(back);
   ASSERT_NE(u.command, nullptr) << "heard \"" << u.heard << "\"";
   EXPECT_STREQ(u.command->words, "approach checklist");
+}
+
+TEST(Accents, AnRAfterAVowelBeforeAConsonantOrAtTheEndIsDropped) {
+  const std::pair<const char *, const char *> cases[] = {
+      {"S T AA R T", "S T AA T"},            // start: "staht"
+      {"G IH R", "G IH AH"},                 // gear: the vowel glides to a schwa
+      {"F AO R", "F AO"},                    // for
+      {"W EH DH ER", "W EH DH AH"},          // weather: a plain schwa at the end
+      {"N AO R M AH L", "N AO M AH L"},      // normal
+      {"R EY D AA R", "R EY D AA"},          // radar: the first r starts a syllable and stays
+      {"R EH D IY", ""},                     // ready: nothing to drop
+      {"B IH F AO R", "B IH F AO"},          // before
+      {"T ER B Y AH L AH N S", ""},          // turbulence: a stressed "er" is its own vowel
+      {"K AE R IY", ""},                     // carry: an r before a vowel is said everywhere
+  };
+  for (const auto &[american, british] : cases) EXPECT_EQ(speech::without_r(american), british) << american;
+}
+
+TEST(Accents, RLessFormsFollowTheDictionarysOwnAlternatives) {
+  namespace fs = std::filesystem;
+  const fs::path dict = fs::temp_directory_path() / ("tarvox-accents-" + std::to_string(::getpid()) + ".dict");
+  {
+    std::ofstream out(dict);
+    out << "before B IH F AO R\nbefore(2) B IY F AO R\ngear G IH R\nstart S T AA R T\nstart(2) S T AA T\n"
+           "ready R EH D IY\nfor F AO R\n";
+  }
+  auto alts = speech::non_rhotic_pronunciations(dict.string(), {"before", "gear", "start", "ready", "missing"});
+  fs::remove(dict);
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"before(3)", "B IH F AO"}, {"before(4)", "B IY F AO"},  // after the dictionary's two
+      {"gear(2)", "G IH AH"},
+      // start's r-less form is in the dictionary already; ready has none; "for" was not asked for
+  };
+  EXPECT_EQ(alts, want);
+  EXPECT_TRUE(speech::non_rhotic_pronunciations("/nonexistent/dict", {"gear"}).empty());
+}
+
+TEST(CaptainEar, TellsAVoicesPitch) {
+  // A vowel-like buzz (a pulse train through a resonance) at several pitches, and noise, which
+  // has none.
+  for (double hz : {90.0, 120.0, 180.0, 250.0}) {
+    std::vector<int16_t> pcm(16000);
+    double y1 = 0, y2 = 0;
+    for (size_t i = 0; i < pcm.size(); ++i) {
+      const double t = static_cast<double>(i) / 16000, period = 1 / hz;
+      const double pulse = std::fmod(t, period) < 1.0 / 16000 ? 1.0 : 0.0;
+      const double y = pulse + 1.8 * std::cos(2 * M_PI * 700 / 16000) * 0.95 * y1 - 0.9025 * y2;  // 700 Hz
+      y2 = y1, y1 = y;
+      pcm[i] = static_cast<int16_t>(std::clamp(y * 3000, -32000.0, 32000.0));
+    }
+    EXPECT_NEAR(speech::median_pitch_hz(pcm), hz, hz * 0.05) << hz;
+  }
+  std::vector<int16_t> noise(16000);
+  uint32_t s = 3;
+  for (auto &v : noise) s ^= s << 13, s ^= s >> 17, s ^= s << 5, v = static_cast<int16_t>(static_cast<int>(s % 8000) - 4000);
+  EXPECT_EQ(speech::median_pitch_hz(noise), 0);
+  EXPECT_EQ(speech::median_pitch_hz({}), 0);
+}
+
+TEST(CaptainEar, WeighsACommandAgainstItsOpposite) {
+  // Said plainly, a command with an opposite fits its own words far better than the opposite's;
+  // a command with none is not weighed.
+  for (const char *said : {"ignition on", "gear down", "weather radar on"}) {
+    SCOPED_TRACE(said);
+    std::vector<int16_t> pcm;
+    std::string error;
+    ASSERT_TRUE(speech::speak_words(said, voice("festival", "cmu_us_slt_arctic_hts"), &pcm, &error)) << error;
+    const speech::Understood u = ear().hear(pcm);
+    ASSERT_NE(u.command, nullptr) << "heard \"" << u.heard << "\", margin " << u.opposite_margin;
+    EXPECT_STREQ(u.command->words, said);
+    EXPECT_GT(u.opposite_margin, speech::GrammarTuning{}.opposite_margin);
+  }
+  std::vector<int16_t> pcm;
+  std::string error;
+  ASSERT_TRUE(speech::speak_words("sick passenger", voice("festival", "kal_diphone"), &pcm, &error)) << error;
+  const speech::Understood u = ear().hear(pcm);
+  ASSERT_NE(u.command, nullptr) << "heard \"" << u.heard << "\"";
+  EXPECT_EQ(u.opposite_margin, 0);
+}
+
+TEST(CaptainEar, HearsSyntheticSpeechWithDigitalSilenceInIt) {
+  // espeak-ng at its own pitch, British and American: its words come with stretches of digital
+  // silence, which throw the recogniser's tracking of noise off. Heard again with a hiss under
+  // them, the commands that were lost come through; a sentence still does not.
+  auto espeak = [](const char *name) {
+    speech::SpeakingVoice v = voice("espeak", name);
+    v.pitch = 50;
+    return v;
+  };
+  struct Case {
+    const char *words;
+    const char *voice;
+  } cases[] = {
+      {"gear down", "en-gb-x-rp"},          {"before taxi checklist", "en-gb-x-rp"},
+      {"landing checklist", "en-gb-x-rp"}, {"sick passenger", "en-us+f2"},
+      {"ground go ahead", "en-us+f2"},     {"start engines", "en-gb-x-rp"},
+  };
+  speech::GrammarTuning once;
+  once.comfort_db = 0;
+  std::string error;
+  auto plain = speech::CaptainEar::open(&error, once);
+  ASSERT_NE(plain, nullptr) << error;
+  int heard = 0, heard_once = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.words) + " in " + c.voice);
+    std::vector<int16_t> pcm;
+    ASSERT_TRUE(speech::speak_words(c.words, espeak(c.voice), &pcm, &error)) << error;
+    const speech::Understood u = ear().hear(pcm);
+    EXPECT_NE(u.command, nullptr) << "heard \"" << u.heard << "\"";
+    heard += u.command && std::string(u.command->words) == c.words;
+    heard_once += plain->hear(pcm).command != nullptr;
+  }
+  EXPECT_EQ(heard, static_cast<int>(std::size(cases)));
+  EXPECT_LT(heard_once, heard) << "the second hearing made no difference here";
+  std::vector<int16_t> pcm;
+  ASSERT_TRUE(speech::speak_words("we are number two for departure", espeak("en-gb-x-rp"), &pcm, &error)) << error;
+  EXPECT_EQ(ear().hear(pcm).command, nullptr);
 }
 
 #else
