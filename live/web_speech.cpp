@@ -1,6 +1,7 @@
 #include "live/web_speech.h"
 
 #include <chrono>
+#include <cmath>
 
 #include "host/journal.h"
 #include "speech/captain.h"
@@ -46,7 +47,8 @@ void add_speech_routes(http::Server &server, LiveFlight &live) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     res.set_content("{\"heard\":" + host::json_quoted(u.heard) +
                         ",\"command\":" + (u.command ? host::json_quoted(u.command->words) : std::string("null")) +
-                        ",\"narrowband\":" + (u.narrowband ? "true" : "false") + ",\"ms\":" + std::to_string(ms) + "}",
+                        ",\"narrowband\":" + (u.narrowband ? "true" : "false") + ",\"ms\":" + std::to_string(ms) +
+                        ",\"ear_cpu_ms\":" + std::to_string(std::lround(u.seconds * 1000)) + "}",
                     "application/json");
   });
 }

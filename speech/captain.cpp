@@ -282,7 +282,7 @@ Understood CaptainEar::judge(Recogniser &rec, const std::vector<int16_t> &pcm, b
     const std::string opposite = " " + opposites_of(u.command->words) + " ";
     int differing = 0;
     for (const auto &seg : is.segments)
-      if (std::string(u.command->words).find(seg.word) != std::string::npos &&
+      if ((" " + std::string(u.command->words) + " ").find(" " + seg.word + " ") != std::string::npos &&
           opposite.find(" " + seg.word + " ") == std::string::npos)
         differing += seg.end - seg.start + 1;
     u.opposite_margin = static_cast<double>(is.score - is_not.score) / std::max(10, differing);
