@@ -122,6 +122,10 @@ bool Recogniser::add_grammar(const std::string &name, const std::string &jsgf, s
 
 void Recogniser::start(const std::string &grammar) {
   impl_->started = cpu_seconds();
+  // Each utterance a stream of its own: the noise level and the cepstral mean the library keeps
+  // for a stream would otherwise carry over from whatever was heard before, and the same words
+  // would be heard one way after a quiet utterance and another after a loud one.
+  ps_start_stream(impl_->decoder);
   const std::string want = grammar.empty() ? impl_->main_search : grammar;
   if (!want.empty()) {
     const char *now = ps_get_search(impl_->decoder);
