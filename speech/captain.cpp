@@ -364,15 +364,22 @@ double median_pitch_hz(const std::vector<int16_t> &pcm) {
   for (size_t f = 0; f < energy.size(); ++f) {
     if (energy[f] < top / 31.6 || energy[f] <= 0) continue;
     const size_t at = f * kStep;
+    std::vector<double> r(kLongest + 2, 0.0);
     double best = 0;
-    size_t best_lag = 0;
     for (size_t lag = kShortest; lag <= kLongest; ++lag) {
       double xy = 0, yy = 0;
       for (size_t k = 0; k < kWindow; ++k) xy += half[at + k] * half[at + k + lag], yy += half[at + k + lag] * half[at + k + lag];
-      const double r = xy / std::sqrt(energy[f] * yy + 1e-9);
-      if (r > best) best = r, best_lag = lag;
+      r[lag] = xy / std::sqrt(energy[f] * yy + 1e-9);
+      best = std::max(best, r[lag]);
     }
-    if (best > 0.6) pitches.push_back(kListenRate / 2.0 / static_cast<double>(best_lag));
+    if (best <= 0.6) continue;
+    // A periodic sound repeats at twice its period too, nearly as strongly: the shortest lag
+    // that peaks near the best is the period.
+    for (size_t lag = kShortest; lag <= kLongest; ++lag)
+      if (r[lag] >= 0.85 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1]) {
+        pitches.push_back(kListenRate / 2.0 / static_cast<double>(lag));
+        break;
+      }
   }
   if (pitches.size() < 3) return 0;
   std::nth_element(pitches.begin(), pitches.begin() + static_cast<long>(pitches.size() / 2), pitches.end());

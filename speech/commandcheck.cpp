@@ -200,6 +200,9 @@ constexpr Neighbour kNeighbours[] = {
     {"request taxi", ""},
     {"request pushback", ""},
     {"request coffee", "request cups"},
+    // Two the grammar does not hold: where they land says how a phrase outside it fares.
+    {"request pillows", "request pills"},
+    {"request juice", ""},
     {"request water", ""},
     {"go around", ""},
     {"positive rate", ""},

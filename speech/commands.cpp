@@ -45,6 +45,8 @@ constexpr const char *kNeighbours[] = {
     // Requests the company does not take.
     "request taxi", "request pushback", "request start", "request clearance", "request fuel",
     "request catering", "request water", "request ground power",
+    // ... and things for the cabin the company is not asked for on this radio.
+    "request coffee", "request tea", "request snacks", "request drinks", "request newspapers",
 };
 
 // The commands whose opposite they must never be taken for, nor be taken for it: the other way

@@ -522,6 +522,27 @@ TEST(CaptainEar, TellsAVoicesPitch) {
   EXPECT_EQ(speech::median_pitch_hz({}), 0);
 }
 
+TEST(CaptainEar, HearsTheSameWordsTheSameWayWhateverCameBefore) {
+  // The recogniser keeps a noise level and a cepstral mean for a stream of speech: each
+  // utterance is a stream of its own, so a loud, clipped sentence before the words changes
+  // nothing of how they are heard.
+  std::vector<int16_t> words, loud;
+  std::string error;
+  ASSERT_TRUE(speech::speak_words("gear down", voice("espeak", "en-us+m3"), &words, &error)) << error;
+  ASSERT_TRUE(speech::speak_words("what a lovely morning for flying today", {}, &loud, &error)) << error;
+  for (auto &v : loud) v = static_cast<int16_t>(std::clamp(v * 4, -32768, 32767));
+  speech::RecogniserSetup setup;
+  setup.grammar = speech::command_grammar();
+  setup.extra_words = speech::extra_pronunciations();
+  auto rec = speech::Recogniser::open(setup, &error);
+  ASSERT_NE(rec, nullptr) << error;
+  const speech::Hearing first = rec->hear(words.data(), words.size());
+  for (int i = 0; i < 3; ++i) rec->hear(loud.data(), loud.size());
+  const speech::Hearing again = rec->hear(words.data(), words.size());
+  EXPECT_EQ(again.words, first.words);
+  EXPECT_EQ(again.score, first.score);
+}
+
 TEST(CaptainEar, WeighsACommandAgainstItsOpposite) {
   // Said plainly, a command with an opposite fits its own words far better than the opposite's;
   // a command with none is not weighed.
