@@ -77,7 +77,9 @@ TEST(SpokenCommands, EachOppositeIsACommandOrAPhraseTheGrammarHearsAndRefuses) {
       EXPECT_TRUE(holds(one)) << "not in the grammar";
       EXPECT_NE(one, c.words);
       const speech::SpokenCommand *other = speech::command_for(one);
-      if (other) EXPECT_FALSE(std::string(other->panel) == c.panel && std::string(other->spot) == c.spot) << "the same input";
+      if (other) {
+        EXPECT_FALSE(std::string(other->panel) == c.panel && std::string(other->spot) == c.spot) << "the same input";
+      }
     }
   }
   EXPECT_GE(with, 10);
