@@ -22,7 +22,7 @@ std::unique_ptr<CaptainEar> CaptainEar::open(std::string *error, const GrammarTu
   setup.grammar = command_grammar(tuning);
   setup.word_penalty = tuning.word_penalty;
   setup.language_weight = tuning.language_weight;
-  setup.extra_words = extra_pronunciations();
+  setup.extra_words = extra_pronunciations(tuning);
   if (tuning.non_rhotic)
     for (auto &alt : non_rhotic_pronunciations(setup.model_dir + "/cmudict-en-us.dict", grammar_words(tuning)))
       setup.extra_words.push_back(std::move(alt));

@@ -10,7 +10,7 @@
 // speak at their own pitch there).
 //
 //   commandcheck PHRASES.tsv [--jobs N] [--snr DB] [--show] [--scores FILE] [--others-from 0-9]
-//                [--conditions | --condition NAME] [--voices ENGINE:VOICE[:CENTS[:PITCH]],...] [--try FILLERS:WIP:LW:BESIDE_MS:FILLER_MS:FILLER_WEIGHT:NEIGHBOURS:NOISE_FLOOR:NARROW_FILLER_WEIGHT:LEVEL_PEAK:DENOISE:FOLD:NON_RHOTIC:OPPOSITE_MARGIN:COMFORT_DB:WARP,...]
+//                [--conditions | --condition NAME] [--voices ENGINE:VOICE[:CENTS[:PITCH]],...] [--try FILLERS:WIP:LW:BESIDE_MS:FILLER_MS:FILLER_WEIGHT:NEIGHBOURS:NOISE_FLOOR:NARROW_FILLER_WEIGHT:LEVEL_PEAK:DENOISE:FOLD:NON_RHOTIC:OPPOSITE_MARGIN:COMFORT_DB:WARP:REQUEST_SOUNDS,...]
 //
 // --scores writes one line per utterance heard (the setting tried, command or other, the
 // outcome, voice, pace, quiet or noise, the words said and heard, the speech beside the
@@ -559,7 +559,7 @@ int main(int argc, char **argv) {
     }
     else if (a == "--others-from" && i + 1 < argc) others_from = static_cast<size_t>(std::clamp(std::atoi(argv[++i]), 0, 9));
     else if (a == "--try" && i + 1 < argc) {
-      // FILLERS[:WIP[:LW[:BESIDE_MS[:FILLER_MS[:FILLER_WEIGHT[:NEIGHBOURS[:NOISE_FLOOR[:NARROW_FILLER_WEIGHT[:LEVEL_PEAK[:DENOISE[:FOLD[:NON_RHOTIC[:OPPOSITE_MARGIN[:COMFORT_DB[:WARP]]]]]]]]]]]]]]],
+      // FILLERS[:WIP[:LW[:BESIDE_MS[:FILLER_MS[:FILLER_WEIGHT[:NEIGHBOURS[:NOISE_FLOOR[:NARROW_FILLER_WEIGHT[:LEVEL_PEAK[:DENOISE[:FOLD[:NON_RHOTIC[:OPPOSITE_MARGIN[:COMFORT_DB[:WARP[:REQUEST_SOUNDS]]]]]]]]]]]]]]]],
       // ... (NEIGHBOURS and NOISE_FLOOR 0 or 1): the ear tuned several
       // ways, on the same speech (a field left out keeps its setting)
       std::stringstream list(argv[++i]);
@@ -583,6 +583,7 @@ int main(int argc, char **argv) {
         if (std::getline(fields, f, ':') && !f.empty()) t.opposite_margin = std::atof(f.c_str());
         if (std::getline(fields, f, ':') && !f.empty()) t.comfort_db = std::atof(f.c_str());
         if (std::getline(fields, f, ':') && !f.empty()) t.warp = std::atof(f.c_str());
+        if (std::getline(fields, f, ':') && !f.empty()) t.request_sounds = std::atof(f.c_str());
         tunings.push_back(t);
       }
     }
@@ -592,7 +593,7 @@ int main(int argc, char **argv) {
   if (catalogue_path.empty()) {
     std::fputs("usage: commandcheck PHRASES.tsv [--jobs N] [--snr DB] [--show] [--scores FILE] [--others-from 0-9]\n"
                "                    [--conditions | --condition NAME] [--voices ENGINE:VOICE[:CENTS[:PITCH]],...]\n"
-               "                    [--try FILLERS:WIP:LW:BESIDE_MS:FILLER_MS:FILLER_WEIGHT:NEIGHBOURS:NOISE_FLOOR:NARROW_FILLER_WEIGHT:LEVEL_PEAK:DENOISE:FOLD:NON_RHOTIC:OPPOSITE_MARGIN:COMFORT_DB:WARP,...]\n",
+               "                    [--try FILLERS:WIP:LW:BESIDE_MS:FILLER_MS:FILLER_WEIGHT:NEIGHBOURS:NOISE_FLOOR:NARROW_FILLER_WEIGHT:LEVEL_PEAK:DENOISE:FOLD:NON_RHOTIC:OPPOSITE_MARGIN:COMFORT_DB:WARP:REQUEST_SOUNDS,...]\n",
                stderr);
     return 2;
   }

@@ -1,6 +1,7 @@
 #include "speech/commands.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <sstream>
 #include <iterator>
@@ -203,7 +204,17 @@ std::string command_grammar(const GrammarTuning &tuning) {
       g += (first ? "" : " | ") + std::string(n);
       first = false;
     }
-    g += std::string(tuning.fillers ? " | request <filler>" : "") + ";\n";
+    g += std::string(tuning.fillers ? " | request <filler>" : "");
+    if (tuning.request_sounds > 0) g += " | request <sound>+";  // the words: extra_pronunciations
+    g += ";\n";
+    if (tuning.request_sounds > 0) {
+      char w[48];
+      std::snprintf(w, sizeof w, "/%.9f/ ", tuning.request_sounds);
+      g += "<sound> = ";
+      bool one = true;
+      for (const auto &[word, phone] : sound_words()) g += (one ? "" : " | ") + std::string(w) + word, one = false;
+      g += ";\n";
+    }
   }
   if (!tuning.fillers) return g;
   g += "<filler> = ";
@@ -244,8 +255,25 @@ std::string said_text(const SpokenCommand *said) {
   return said ? "says \"" + std::string(said->words) + "\"" : "not understood";
 }
 
-std::vector<std::pair<std::string, std::string>> extra_pronunciations() {
-  return {{"preflight", "P R IY F L AY T"}, {"pushback", "P UH SH B AE K"}, {"wilco", "W IH L K OW"}};
+std::vector<std::pair<std::string, std::string>> sound_words() {
+  static const char *const kPhones[] = {"AA", "AE", "AH", "AO", "AW", "AY", "B",  "CH", "D",  "DH", "EH", "ER", "EY",
+                                        "F",  "G",  "HH", "IH", "IY", "JH", "K",  "L",  "M",  "N",  "NG", "OW", "OY",
+                                        "P",  "R",  "S",  "SH", "T",  "TH", "UH", "UW", "V",  "W",  "Y",  "Z",  "ZH"};
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const char *p : kPhones) {
+    std::string w = std::string("sound_") + p;
+    for (auto &c : w) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    out.push_back({w, p});
+  }
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> extra_pronunciations(const GrammarTuning &tuning) {
+  std::vector<std::pair<std::string, std::string>> words = {
+      {"preflight", "P R IY F L AY T"}, {"pushback", "P UH SH B AE K"}, {"wilco", "W IH L K OW"}};
+  if (tuning.request_sounds > 0 && tuning.neighbours)
+    for (auto &w : sound_words()) words.push_back(std::move(w));
+  return words;
 }
 
 }  // namespace speech

@@ -74,6 +74,10 @@ struct GrammarTuning {
   // it has one: a higher voice's formants lie higher too, a deeper one's lower. Taken, again, if
   // the command's words alone are heard (warp 0: no such hearing).
   double warp = 1.18;
+  // "request" followed by any sounds at all (single sounds of the model, each weighing this much
+  // against a command's word at 1) is a neighbour: a request for something the company is not
+  // asked for finds its own path, not the nearest request's (0: none).
+  double request_sounds = 0.01;
   double high_pitch_hz = 200, low_pitch_hz = 95;
 };
 std::string command_grammar(const GrammarTuning &tuning = {});
@@ -88,7 +92,10 @@ std::string phrase_grammar(const std::string &phrases, const GrammarTuning &tuni
 std::vector<std::string> grammar_words(const GrammarTuning &tuning = {});
 // What the timeline shows for it: `says "gear down"`, or `not understood` for null.
 std::string said_text(const SpokenCommand *said);
-// Pronunciations of the commands' words that the general dictionary lacks ("preflight").
-std::vector<std::pair<std::string, std::string>> extra_pronunciations();
+// Pronunciations of the grammar's words that the general dictionary lacks ("preflight"; and the
+// single sounds, where the tuning has them).
+std::vector<std::pair<std::string, std::string>> extra_pronunciations(const GrammarTuning &tuning = {});
+// The model's single sounds as words of their own ("sound_aa" is AA), for request_sounds.
+std::vector<std::pair<std::string, std::string>> sound_words();
 
 }  // namespace speech
