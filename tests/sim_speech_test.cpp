@@ -295,6 +295,8 @@ TEST(CaptainEar, NeverHearsTheOtherWayOfACommand) {
       {"ramp stand by", "ramp go ahead"}, {"request coffee", "request cups"},
       {"roger", ""},                     {"stand by one", ""},
       {"flaps up", ""},                  {"cleared for takeoff", "takeoff"},
+      // A request the grammar does not hold: "request" and any sounds, not the nearest request.
+      {"request juice", ""},
   };
   const speech::SpeakingVoice voices[] = {voice("festival", "cmu_us_slt_arctic_hts"), voice("festival", "kal_diphone"),
                                           voice("flite", "rms")};
