@@ -273,17 +273,16 @@ Understood CaptainEar::judge(Recogniser &rec, const std::vector<int16_t> &pcm, b
   // A command with an opposite must fit the audio clearly better than the opposite: "ignition off"
   // may come out of the grammar as "ignition on" by a hair, and the other way of a switch is the
   // one mistake worse than not hearing at all.
-  if (u.command && tuning_.opposite_margin > 0 && !opposites_of(u.command->words).empty()) {
+  const std::string opposites = u.command ? opposites_of(u.command->words) : "";
+  if (tuning_.opposite_margin > 0 && !opposites.empty()) {
     const Hearing is = rec.hear(pcm.data(), pcm.size(), std::string("is ") + u.command->words);
     const Hearing is_not = rec.hear(pcm.data(), pcm.size(), std::string("not ") + u.command->words);
-    u.seconds += is.seconds + is_not.seconds;
     // Per frame of the words the two do not share ("on" of "ignition on" against "off"): the rest
     // of the audio fits both alike, and a long utterance would otherwise thin the difference.
-    const std::string opposite = " " + opposites_of(u.command->words) + " ";
+    const std::string own = " " + std::string(u.command->words) + " ", other = " " + opposites + " ";
     int differing = 0;
     for (const auto &seg : is.segments)
-      if ((" " + std::string(u.command->words) + " ").find(" " + seg.word + " ") != std::string::npos &&
-          opposite.find(" " + seg.word + " ") == std::string::npos)
+      if (own.find(" " + seg.word + " ") != std::string::npos && other.find(" " + seg.word + " ") == std::string::npos)
         differing += seg.end - seg.start + 1;
     u.opposite_margin = static_cast<double>(is.score - is_not.score) / std::max(10, differing);
     if (is_not.words.empty()) u.opposite_margin = 1e9;  // the opposite cannot be made to fit at all

@@ -144,7 +144,6 @@ Hearing Recogniser::finish() {
   Hearing h;
   h.words = tidy(ps_get_hyp(impl_->decoder, &score));
   h.score = score;
-  h.frames = ps_get_n_frames(impl_->decoder);
   for (ps_seg_t *seg = ps_seg_iter(impl_->decoder); seg; seg = ps_seg_next(seg)) {
     Hearing::Segment one;
     one.word = ps_seg_word(seg);

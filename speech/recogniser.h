@@ -35,7 +35,6 @@ struct Hearing {
   };
   std::vector<Segment> segments;
   int score = 0;  // the path's score (the library's log units: sounds and grammar together)
-  int frames = 0; // frames heard
 };
 
 class Recogniser {
